@@ -1,0 +1,26 @@
+#pragma once
+// Conversions between the game's Shift-JIS text (read as Microsoft's CP932, which adds NEC's row 13 and
+// the IBM extensions) and UTF-8, for host text input, standard-error echoes and text-screen dumps.
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace pc98 {
+
+// Never fails: each byte that does not start a valid character becomes U+FFFD and decoding goes on
+// with the next byte.
+std::string cp932_to_utf8(std::string_view cp932);
+
+// Empty when the text is not valid UTF-8 or holds a character CP932 lacks.
+std::optional<std::string> utf8_to_cp932(std::string_view utf8);
+
+// One row of text-memory code words back to UTF-8. Single-byte cells (high byte 0) decode as CP932,
+// their graphic codes as the characters the ROM draws and blank codes as spaces; a two-cell character
+// is written once, for its left half, or for a right half whose left half is missing; NEC's half-width
+// two-byte cells decode as the single-byte character they show. Invalid codes give U+FFFD.
+std::string cells_row_to_utf8(std::span<const uint16_t> codes);
+
+}  // namespace pc98
