@@ -1,0 +1,131 @@
+#include "host/link.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+#include "host/headless_host.h"
+
+namespace pc98::host {
+
+enum class LinkKind : uint32_t { Wait = 1, Retrace = 2, Sound = 3 };
+
+struct LinkRequest {
+    LinkKind kind{};
+    uint32_t event = 0;
+    uint64_t deadline = 0;
+    char name[128] = {};
+    char path[1024] = {};
+};
+
+namespace {
+
+void copy_field(char (&dst)[128], std::string_view s) {
+    const size_t n = std::min(s.size(), sizeof dst - 1);
+    std::memcpy(dst, s.data(), n);
+    dst[n] = 0;
+}
+void copy_field(char (&dst)[1024], std::string_view s) {
+    const size_t n = std::min(s.size(), sizeof dst - 1);
+    std::memcpy(dst, s.data(), n);
+    dst[n] = 0;
+}
+
+}  // namespace
+
+void LinkHost::call(const LinkRequest& request) {
+    // A parent that went away (it failed a script step, or was closed) ends the child too.
+    if (send(fd_, &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) _exit(1);
+    uint32_t reply = 0;
+    ssize_t n;
+    do n = recv(fd_, &reply, sizeof reply, 0);
+    while (n < 0 && errno == EINTR);
+    if (n != static_cast<ssize_t>(sizeof reply)) _exit(1);
+}
+
+void LinkHost::wait_until(Machine&, uint64_t deadline_ns) {
+    LinkRequest r;
+    r.kind = LinkKind::Wait;
+    r.deadline = deadline_ns;
+    call(r);
+}
+
+void LinkHost::on_retrace(Machine&) {
+    LinkRequest r;
+    r.kind = LinkKind::Retrace;
+    call(r);
+}
+
+void LinkHost::on_sound(Machine&, SoundEvent event, std::string_view name, std::string_view path) {
+    LinkRequest r;
+    r.kind = LinkKind::Sound;
+    r.event = static_cast<uint32_t>(event);
+    copy_field(r.name, name);
+    copy_field(r.path, path);
+    call(r);
+}
+
+int run_linked_child(Machine& m, const std::string& program, const std::vector<std::string>& args,
+                     uint8_t child_depth) {
+    int sv[2];
+    if (socketpair(AF_UNIX, SOCK_SEQPACKET | SOCK_CLOEXEC, 0, sv) != 0) return -1;
+    std::vector<std::string> argv_store{program};
+    argv_store.insert(argv_store.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& a : argv_store) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char link[64];
+    std::snprintf(link, sizeof link, "%d,%d,%d", m.state_fd(), sv[1], child_depth);
+
+    const pid_t pid = fork();
+    if (pid < 0) {
+        close(sv[0]);
+        close(sv[1]);
+        return -1;
+    }
+    if (pid == 0) {
+        // Only the state mapping and the child's end of the socket cross the exec.
+        fcntl(m.state_fd(), F_SETFD, 0);
+        fcntl(sv[1], F_SETFD, 0);
+        setenv(kLinkVariable, link, 1);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    close(sv[1]);
+    if (auto* headless = dynamic_cast<HeadlessHost*>(&m.host()))
+        headless->set_fail_hook([pid] { kill(pid, SIGKILL); });
+
+    LinkRequest r;
+    for (;;) {
+        const ssize_t n = recv(sv[0], &r, sizeof r, 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n != static_cast<ssize_t>(sizeof r)) break;  // the child ended
+        switch (r.kind) {
+            case LinkKind::Wait: m.host().wait_until(m, r.deadline); break;
+            case LinkKind::Retrace: m.host().on_retrace(m); break;
+            case LinkKind::Sound:
+                r.name[sizeof r.name - 1] = 0;
+                r.path[sizeof r.path - 1] = 0;
+                m.host().on_sound(m, static_cast<SoundEvent>(r.event), r.name, r.path);
+                break;
+        }
+        const uint32_t ok = 1;
+        if (send(sv[0], &ok, sizeof ok, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof ok)) break;
+    }
+    close(sv[0]);
+    if (auto* headless = dynamic_cast<HeadlessHost*>(&m.host())) headless->set_fail_hook({});
+    int status = 0;
+    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+    if (WIFEXITED(status)) return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+}  // namespace pc98::host

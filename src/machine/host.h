@@ -1,0 +1,36 @@
+// The seam between the emulated machine and whatever shows it: a window, the headless
+// harness, or the parent program's host reached over a link. The machine calls the host only
+// from the program's own thread, at its idle point and at each vertical retrace.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace pc98 {
+
+class Machine;
+
+enum class SoundEvent : uint8_t { PlayAccepted, PlayRefused, Stop };
+
+class Host {
+public:
+    virtual ~Host() = default;
+
+    // Machine time is about to pass up to `deadline_ns` (the next retrace or timer event). On
+    // the real clock the host sleeps until then, and may return earlier when input arrived; on
+    // the virtual clock it returns at once and the machine jumps to the deadline.
+    virtual void wait_until(Machine& m, uint64_t deadline_ns) = 0;
+
+    // Called once per vertical retrace, after the machine counted it: present a frame, feed
+    // scripted input, take screenshots.
+    virtual void on_retrace(Machine& m) = 0;
+
+    // A request the sound driver handled, for the sound log and for playback. `path` is the
+    // file the driver opened (empty when refused or stopping).
+    virtual void on_sound(Machine& m, SoundEvent event, std::string_view name, std::string_view path) = 0;
+
+    // The program is ending with `status`; the host writes its final dumps.
+    virtual void on_exit(Machine& /*m*/, int /*status*/) {}
+};
+
+}  // namespace pc98

@@ -1,0 +1,170 @@
+#include "machine/renderer.h"
+
+#include <algorithm>
+#include <array>
+
+#include "machine/font_rom.h"
+
+namespace pc98 {
+
+namespace {
+
+// Bit b of a plane byte (bit 7 = leftmost pixel) spread into byte 7-b of a word, so that four
+// planes OR together into eight 4-bit colour numbers at once.
+constexpr std::array<uint64_t, 256> make_spread() {
+    std::array<uint64_t, 256> t{};
+    for (unsigned v = 0; v < 256; ++v)
+        for (unsigned px = 0; px < 8; ++px)
+            if (v & (0x80u >> px)) t[v] |= uint64_t{1} << (8 * px);
+    return t;
+}
+constexpr auto kSpread = make_spread();
+
+constexpr uint32_t grb12_to_argb(uint16_t c) {
+    const uint32_t g = (c >> 8) & 15, r = (c >> 4) & 15, b = c & 15;
+    return 0xFF000000u | (r * 17) << 16 | (g * 17) << 8 | b * 17;
+}
+
+// Text colours are digital: attribute bit 5 blue, 6 red, 7 green.
+constexpr uint32_t text_colour(uint8_t attr) {
+    return 0xFF000000u | ((attr & 0x40) ? 0xFF0000u : 0) | ((attr & 0x80) ? 0x00FF00u : 0) | ((attr & 0x20) ? 0xFFu : 0);
+}
+
+constexpr uint32_t kBlinkPeriod = 64;   // retraces per on/off cycle of blinking text
+constexpr uint32_t kCursorPeriod = 32;
+
+void render_graphics(const MachineState& s, FrameSpan out) {
+    if (!s.graphics.display_on) {
+        std::fill(out.begin(), out.end(), 0xFF000000u);
+        return;
+    }
+    std::array<uint32_t, 16> lut;
+    for (size_t i = 0; i < 16; ++i) lut[i] = grb12_to_argb(s.graphics.palette[s.graphics.analog ? i : (i & 7)]);
+    const auto& page = s.planes[s.graphics.display_page & 1];
+    const uint8_t* p0 = page[0].data();
+    const uint8_t* p1 = page[1].data();
+    const uint8_t* p2 = page[2].data();
+    const uint8_t* p3 = page[3].data();
+    uint32_t* o = out.data();
+    for (int i = 0; i < kPlaneBytes; ++i, o += 8) {
+        const uint64_t idx = kSpread[p0[i]] | kSpread[p1[i]] << 1 | kSpread[p2[i]] << 2 | kSpread[p3[i]] << 3;
+        for (int px = 0; px < 8; ++px) o[px] = lut[(idx >> (8 * px)) & 15];
+    }
+}
+
+int row_height(const MachineState& s) { return s.console.rows == 20 ? 20 : 16; }
+
+}  // namespace
+
+std::array<uint32_t, kTextRows> displayed_row_offsets(const MachineState& s) {
+    std::array<uint32_t, kTextRows> rows{};
+    int row = 0;
+    for (int a = 0; a < s.crt.area_count && row < kTextRows; ++a)
+        for (int i = 0; i < s.crt.area_lines[a] && row < kTextRows; ++i, ++row)
+            rows[row] = (s.crt.area_start[a] + 160u * static_cast<uint32_t>(i)) % kTextPlaneBytes;
+    // Rows no area covers show what follows the last area.
+    for (; row < kTextRows; ++row) rows[row] = (160u * static_cast<uint32_t>(row)) % kTextPlaneBytes;
+    return rows;
+}
+
+namespace {
+
+// One glyph line of the cell whose code word is (low, high): 8 pixels, bit 7 leftmost.
+uint8_t glyph_line(uint8_t low, uint8_t high, int line) {
+    if (line >= 16) return 0;
+    if (high == 0) return font::ank(low)[static_cast<size_t>(line)];
+    const uint16_t jis = static_cast<uint16_t>((((low & 0x7F) + 0x20) << 8) | high);
+    if (font::is_half_width(jis)) return font::half_width(jis)[static_cast<size_t>(line)];
+    return font::kanji(jis)[static_cast<size_t>(2 * line + ((low & 0x80) ? 1 : 0))];
+}
+
+void render_text(const MachineState& s, FrameSpan out) {
+    if (!s.crt.text_display_on) return;
+    const int rh = row_height(s);
+    const int nrows = kScreenHeight / rh;
+    const auto offsets = displayed_row_offsets(s);
+    // The smooth-scroll band: rows (32 - upper) mod 32 to that + lower, moved up by the raster count.
+    const int band_top = (32 - s.crt.scroll_upper) & 31;
+    const int band_bottom = band_top + s.crt.scroll_lower;
+    const int raster = s.crt.smooth_raster % rh;
+    const bool blink_on = (s.clock.retraces % kBlinkPeriod) < kBlinkPeriod / 2;
+    const auto& text = s.text;
+    for (int y = 0; y < nrows * rh; ++y) {
+        const int screen_row = y / rh;
+        int src_row = screen_row, line = y % rh;
+        uint32_t row_off = offsets[static_cast<size_t>(std::min(screen_row, kTextRows - 1))];
+        if (raster && screen_row >= band_top && screen_row <= band_bottom) {
+            line += raster;
+            if (line >= rh) {
+                line -= rh;
+                ++src_row;
+                row_off = (row_off + 160) % kTextPlaneBytes;
+            }
+        }
+        (void)src_row;
+        uint32_t* o = out.data() + static_cast<size_t>(y) * kScreenWidth;
+        for (int col = 0; col < kTextColumns; ++col, o += 8) {
+            const uint32_t at = (row_off + 2u * static_cast<uint32_t>(col)) % kTextPlaneBytes;
+            const uint8_t low = text[at], high = text[at + 1];
+            const uint8_t attr = text[kTextPlaneBytes + at];
+            if (!(attr & 0x01)) continue;  // secret: not shown
+            uint8_t bits = (low == 0x20 && high == 0) ? 0 : glyph_line(low, high, line);
+            if ((attr & 0x02) && !blink_on) bits = 0;
+            if ((attr & 0x08) && line == 15) bits = 0xFF;  // underline
+            if (attr & 0x10) bits |= 0x80;                  // vertical line at the cell's left edge
+            if ((attr & 0x04) && line < 16) bits = static_cast<uint8_t>(~bits);  // reverse
+            if (!bits) continue;
+            const uint32_t colour = text_colour(attr);
+            for (int px = 0; px < 8; ++px)
+                if (bits & (0x80 >> px)) o[px] = colour;
+        }
+    }
+    // The console cursor, in the form the text GDC was given.
+    const ConsoleState& c = s.console;
+    const auto& form = s.crt.cursor_form;
+    if (c.cursor_shown && (form[0] & 0x80) && c.y < nrows) {
+        const bool steady = form[1] & 0x20;
+        if (steady || (s.clock.retraces % kCursorPeriod) < kCursorPeriod / 2) {
+            const int top = form[1] & 0x1F;
+            const int bottom = std::min(rh - 1, form[2] >> 3);
+            for (int l = top; l <= bottom; ++l) {
+                uint32_t* o = out.data() + static_cast<size_t>(c.y * rh + l) * kScreenWidth + c.x * 8;
+                for (int px = 0; px < 8; ++px) o[px] ^= 0x00FFFFFFu;
+            }
+        }
+    }
+}
+
+void render_pointer(const MachineState& s, FrameSpan out) {
+    const MouseState& m = s.mouse;
+    if (!m.installed || m.show_count < 0) return;
+    const int ox = m.x - m.hot_x, oy = m.y - m.hot_y;
+    const auto set = [&](int px, int py) {
+        return px >= 0 && px < 16 && py >= 0 && py < 32 && (m.pattern[static_cast<size_t>(py)] & (0x8000 >> px));
+    };
+    for (int py = -1; py <= 32; ++py) {
+        const int y = oy + py;
+        if (y < 0 || y >= kScreenHeight) continue;
+        for (int px = -1; px <= 16; ++px) {
+            const int x = ox + px;
+            if (x < 0 || x >= kScreenWidth) continue;
+            uint32_t& o = out[static_cast<size_t>(y) * kScreenWidth + static_cast<size_t>(x)];
+            if (set(px, py)) {
+                o = 0xFFFFFFFFu;
+            } else if (set(px - 1, py) || set(px + 1, py) || set(px, py - 1) || set(px, py + 1) ||
+                       set(px - 1, py - 1) || set(px + 1, py + 1) || set(px - 1, py + 1) || set(px + 1, py - 1)) {
+                o = 0xFF000000u;
+            }
+        }
+    }
+}
+
+}  // namespace
+
+void render_frame(const MachineState& s, FrameSpan out) {
+    render_graphics(s, out);
+    render_text(s, out);
+    render_pointer(s, out);
+}
+
+}  // namespace pc98
