@@ -33,9 +33,9 @@ void lio_init() {
     lio_block_seg = static_cast<uint16_t>(lio_block.seg + lio_block.off / 16);
     lio_block_off = static_cast<uint16_t>(lio_block.off % 16);
     sixteen_colour = 0;
-    static uint16_t c5_word = 0x00CF;  // what the ROM keeps at vector C5h
+    constexpr uint16_t kC5Word = 0x00CF;  // what the ROM keeps at vector C5h
     const pc98::FarPtr c5 = m.alloc_conventional(2);
-    m.write16(c5, c5_word);
+    m.write16(c5, kC5Word);
     m.set_vector(0xC5, c5);
     for (uint16_t i = 0; i < 16; ++i) {
         const uint16_t off = m.read16(pc98::FarPtr{static_cast<uint16_t>(0x0006 + 4 * i), pc98::kLioTableSegment});
