@@ -279,6 +279,13 @@ FarPtr Machine::alloc_conventional(size_t bytes) {
     return {0, static_cast<uint16_t>(start >> 4)};
 }
 
+FarPtr Machine::alloc_conventional_once(const void* key, size_t bytes) {
+    if (auto it = keyed_buffers_.find(key); it != keyed_buffers_.end()) return it->second;
+    const FarPtr at = alloc_conventional(bytes);
+    keyed_buffers_.emplace(key, at);
+    return at;
+}
+
 // --- Ports -------------------------------------------------------------------------------------
 
 uint8_t Machine::in(uint16_t port) {
@@ -344,6 +351,13 @@ FarPtr Machine::install_routine(Routine r) {
     next_routine_off_ = static_cast<uint16_t>(next_routine_off_ + 4);
     const FarPtr at{next_routine_off_, code_segment_};
     routines_[at.linear()] = std::move(r);
+    return at;
+}
+
+FarPtr Machine::install_routine_once(const void* key, Routine r) {
+    if (auto it = keyed_routines_.find(key); it != keyed_routines_.end()) return it->second;
+    const FarPtr at = install_routine(std::move(r));
+    keyed_routines_.emplace(key, at);
     return at;
 }
 

@@ -70,6 +70,8 @@ public:
     std::span<uint8_t, kPlaneWindow> plane(int page, int plane) { return state_->planes[page][plane]; }
     // Conventional memory for buffers a program hands to services by address (16-byte aligned).
     FarPtr alloc_conventional(size_t bytes);
+    // The same, once per `key` on this machine (a library's buffer keeps its place).
+    FarPtr alloc_conventional_once(const void* key, size_t bytes);
 
     // --- Ports ----------------------------------------------------------------------------
     uint8_t in(uint16_t port);
@@ -80,6 +82,9 @@ public:
     void set_vector(uint8_t n, FarPtr p);
     // Gives a native routine an address in this program's code segment.
     FarPtr install_routine(Routine r);
+    // The same, once per `key` on this machine: a library's handler keeps one address however
+    // often it is installed (the key is any address of the library's, e.g. its variable).
+    FarPtr install_routine_once(const void* key, Routine r);
     // Gives a routine a fixed address (ROM services, the graphics ROM's entry points).
     void install_routine_at(FarPtr at, Routine r);
     void int86(uint8_t n, Regs& r);
@@ -149,10 +154,12 @@ private:
     bool owns_state_ = false;
     Host* host_ = nullptr;
     std::unordered_map<uint32_t, Routine> routines_;
+    std::unordered_map<const void*, FarPtr> keyed_routines_;
     uint16_t next_routine_off_ = 0;
     uint16_t code_segment_ = 0;
     uint32_t alloc_next_ = 0;
     uint32_t alloc_end_ = 0;
+    std::unordered_map<const void*, FarPtr> keyed_buffers_;
     uint32_t poll_streak_ = 0;
     std::function<void()> close_handler_;
     bool closing_ = false;

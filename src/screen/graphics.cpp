@@ -29,12 +29,12 @@ int16_t ah_of(uint16_t ax) { return static_cast<int16_t>(static_cast<int8_t>(ax 
 
 void lio_init() {
     pc98::Machine& m = pc98::machine();
-    lio_block = m.alloc_conventional(kLioFarBlockBytes);
+    lio_block = m.alloc_conventional_once(&lio_block, kLioFarBlockBytes);
     lio_block_seg = static_cast<uint16_t>(lio_block.seg + lio_block.off / 16);
     lio_block_off = static_cast<uint16_t>(lio_block.off % 16);
     sixteen_colour = 0;
     constexpr uint16_t kC5Word = 0x00CF;  // what the ROM keeps at vector C5h
-    const pc98::FarPtr c5 = m.alloc_conventional(2);
+    const pc98::FarPtr c5 = m.alloc_conventional_once(&lio_block_seg, 2);
     m.write16(c5, kC5Word);
     m.set_vector(0xC5, c5);
     for (uint16_t i = 0; i < 16; ++i) {

@@ -27,15 +27,7 @@ constexpr std::array<ExtraKeys, 4> kExtraKeys = {{{42, 10, 0x5F}, {32, 5, 0x4B},
 constexpr std::array<uint8_t, 11> kEditingKeyCodes = {0x19, 0x1A, 0x12, 0x7F, 0x1E, 0x1D, 0x1C, 0x1F, 0x0C, 0x01, 0x0B};
 
 // A far buffer for the key tables, in memory the DOS service reaches.
-pc98::FarPtr key_buffer() {
-    static pc98::Machine* owner = nullptr;
-    static pc98::FarPtr at{};
-    if (owner != &pc98::machine()) {
-        owner = &pc98::machine();
-        at = owner->alloc_conventional(kKeyTableBytes);
-    }
-    return at;
-}
+pc98::FarPtr key_buffer() { return pc98::machine().alloc_conventional_once(&saved_key_table, kKeyTableBytes); }
 
 uint16_t dos_version() {
     pc98::Regs r;

@@ -18,34 +18,21 @@ constexpr uint8_t kIrq2Mask = 0x04;
 
 // The handlers' addresses in this machine; each is given one once and keeps it.
 FarPtr retrace_handler_address() {
-    static pc98::Machine* owner = nullptr;
-    static FarPtr at{};
     pc98::Machine& m = pc98::machine();
-    if (owner != &m) {
-        owner = &m;
-        at = m.install_routine([&m](pc98::Regs& r) {
-            if (retrace_countdown > 0) retrace_countdown = static_cast<uint16_t>(retrace_countdown - 1);
-            m.out(0x64, 0);  // re-arm
-            m.call_far(saved_retrace_vector, r);
-        });
-    }
-    return at;
+    return m.install_routine_once(&retrace_countdown, [&m](pc98::Regs& r) {
+        if (retrace_countdown > 0) retrace_countdown = static_cast<uint16_t>(retrace_countdown - 1);
+        m.out(0x64, 0);  // re-arm
+        m.call_far(saved_retrace_vector, r);
+    });
 }
 
 void arm_timer();
 
 FarPtr timer_routine_address() {
-    static pc98::Machine* owner = nullptr;
-    static FarPtr at{};
-    pc98::Machine& m = pc98::machine();
-    if (owner != &m) {
-        owner = &m;
-        at = m.install_routine([](pc98::Regs&) {
-            arm_timer();
-            if (timer_counter) ++*timer_counter;  // carries from the low word into the high word
-        });
-    }
-    return at;
+    return pc98::machine().install_routine_once(&timer_counter, [](pc98::Regs&) {
+        arm_timer();
+        if (timer_counter) ++*timer_counter;  // carries from the low word into the high word
+    });
 }
 
 void arm_timer() {
