@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# End-to-end checks of pc98run over a real program: dumps, determinism, a child program on the
+# same machine, a failed step, a missing mouse driver.
+set -euo pipefail
+bin=$1
+src=$(cd "$(dirname "$0")" && pwd)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+run() { "$bin/pc98run" --headless --max-seconds 60 "$@"; }
+
+run --script "$src/hello.script" --dump "$work/a" -- "$bin/hello98" || fail "hello98 exited with $?"
+run --script "$src/hello.script" --dump "$work/b" -- "$bin/hello98" || fail "second run"
+for f in page0.png page0.txt page1.png exit.png exit.txt; do
+  [ -s "$work/a/$f" ] || fail "$f missing"
+  cmp -s "$work/a/$f" "$work/b/$f" || fail "$f differs between two runs"
+done
+grep -q '日本語のテキスト ｶﾀｶﾅ' "$work/a/page0.txt" || fail "text dump lacks the Japanese line"
+grep -q '黄色赤' "$work/a/page0.txt" || fail "text dump lacks the coloured line"
+cmp -s "$work/a/page0.png" "$work/a/page1.png" && fail "both pages look the same"
+
+status=0
+run --script "$src/child.script" --dump "$work/c" -- "$bin/hello98" parent || status=$?
+[ $status -eq 0 ] || fail "parent run exited with $status"
+grep -q '子プロセスから書きました' "$work/c/child.txt" || fail "the child's text is not in the parent's dump"
+grep -q 'child ended: 3' "$work/c/after.txt" || fail "the child's exit status did not reach the parent"
+
+status=0
+run --script "$src/fail.script" --dump "$work/d" -- "$bin/hello98" 2>"$work/d.err" || status=$?
+[ $status -eq 125 ] || fail "a failed expect gave $status, not 125"
+[ -s "$work/d/failed.png" ] && [ -s "$work/d/failed.txt" ] || fail "no failed dump"
+grep -q 'script line 2' "$work/d.err" || fail "the failure does not name the script line"
+
+status=0
+"$bin/pc98run" --headless --max-seconds 2 --dump "$work/e" -- "$bin/hello98" parent >/dev/null 2>&1 || status=$?
+[ $status -eq 0 ] || fail "a run without a script ended with $status"
+echo "harness: all checks passed"
