@@ -1,0 +1,37 @@
+// mmlc: compiles an MML score into a VGM music file.
+//   mmlc SCORE.mml OUT.o
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "mml/mml.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: mmlc SCORE.mml OUT.o\n");
+        return 2;
+    }
+    std::ifstream in(argv[1], std::ios::binary);
+    if (!in) {
+        std::fprintf(stderr, "mmlc: cannot open %s\n", argv[1]);
+        return 1;
+    }
+    std::string source;
+    in.seekg(0, std::ios::end);
+    source.resize(static_cast<size_t>(in.tellg()));
+    in.seekg(0);
+    in.read(source.data(), static_cast<std::streamsize>(source.size()));
+    const mml::CompileResult result = mml::compile(source, argv[1]);
+    if (result.error) {
+        std::fprintf(stderr, "%s\n", result.error->to_string().c_str());
+        return 1;
+    }
+    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(result.song->vgm.data()),
+              static_cast<std::streamsize>(result.song->vgm.size()));
+    if (!out) {
+        std::fprintf(stderr, "mmlc: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
