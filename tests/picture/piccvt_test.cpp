@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <iostream>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "lzss_stream.h"
+#include "piccvt/convert.h"
+#include "piccvt/lzss_encoder.h"
+#include "piccvt/quantise.h"
+#include "picture/lzss.h"
+#include "picture/standard_palette.h"
+#include "synthetic_image.h"
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+namespace fs = std::filesystem;
+
+// Decodes as the game does: a ring whose tail still holds another picture's bytes.
+Bytes game_decode(const Bytes& stream, std::size_t size) {
+    std::array<std::uint8_t, picture::kRingSize> ring;
+    ring.fill(0xA5);
+    Bytes out(size + 64, 0xEE);
+    const auto r = picture::lzss_decode(stream, stream.size(), out, ring);
+    out.resize(r.produced);
+    return out;
+}
+
+std::vector<Bytes> sample_data() {
+    std::mt19937 rng(7);
+    std::vector<Bytes> all;
+    for (std::size_t n : {0u, 1u, 2u, 3u, 17u, 18u, 19u, 4095u, 4096u, 4097u, 9000u}) {
+        Bytes b(n);
+        for (auto& x : b) x = static_cast<std::uint8_t>(rng() % 3);   // many short repeats
+        all.push_back(b);
+    }
+    Bytes random(20000);
+    for (auto& x : random) x = static_cast<std::uint8_t>(rng());
+    all.push_back(random);
+    all.push_back(Bytes(128000, 0));
+    all.push_back(Bytes(5000, 0xFF));
+    Bytes periodic(30000);   // repeats at exactly the ring's size
+    for (std::size_t i = 0; i < periodic.size(); ++i) periodic[i] = static_cast<std::uint8_t>((i % 4096) * 31 + (i % 4096) / 7);
+    all.push_back(periodic);
+    return all;
+}
+
+TEST(LzssEncoder, DecodesBackBitForBit) {
+    for (const Bytes& data : sample_data()) {
+        const Bytes stream = piccvt::lzss_encode(data);
+        EXPECT_EQ(game_decode(stream, data.size()), data) << "size " << data.size();
+        std::array<std::uint8_t, picture::kRingSize> ring{};
+        Bytes classic(data.size() + 64, 0xEE);
+        const auto r = picture::testing::classic_decode(stream, stream.size(), classic, ring);
+        classic.resize(r.produced);
+        EXPECT_EQ(classic, data) << "size " << data.size();
+    }
+}
+
+TEST(LzssEncoder, OutputIsCompact) {
+    // Zeros: all references of 18 (the first even reaches into the ring's starting zeros).
+    const std::size_t zeros = piccvt::lzss_encode(Bytes(128000, 0)).size();
+    const std::size_t refs = (128000 + 17) / 18;
+    EXPECT_LE(zeros, 2 * refs + (refs + 7) / 8);
+    // A pattern repeating every 4,096 bytes is found one full ring back.
+    const Bytes periodic = sample_data().back();
+    EXPECT_LT(piccvt::lzss_encode(periodic).size(), 4096 * 9 / 8 + (30000 - 4096) / 7);
+    // Incompressible data costs no more than its literals.
+    const Bytes random = sample_data()[11];
+    EXPECT_LE(piccvt::lzss_encode(random).size(), random.size() + (random.size() + 7) / 8);
+}
+
+piccvt::RgbaImage solid_blocks(const std::vector<std::uint16_t>& colours, int w, int h) {
+    piccvt::RgbaImage img{w, h, {}};
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) img.pixels.push_back(piccvt::grb_to_rgba(colours[static_cast<std::size_t>((x / 4 + y) % static_cast<int>(colours.size()))]));
+    return img;
+}
+
+TEST(Quantise, FewColoursOnTheGridAreKeptExactly) {
+    const std::vector<std::uint16_t> colours = {0x000, 0xFFF, 0x0F0, 0x123, 0x9A4, 0x5E1, 0xC0C, 0x777, 0x001};
+    const auto img = solid_blocks(colours, 64, 16);
+    const auto q = piccvt::quantise(img, {});
+    EXPECT_EQ(piccvt::expand(q).pixels, img.pixels);
+    EXPECT_EQ(q.palette[0], 0x000);   // darkest first: colour 0 is the background
+}
+
+TEST(Quantise, TransparentPixelsAloneUseColourZero) {
+    auto img = picture::testing::synthetic_photo(64, 40);
+    for (int i = 0; i < 64 * 10; ++i) img.pixels[static_cast<std::size_t>(i)].a = 0;
+    img.pixels[5000].r = img.pixels[5000].g = img.pixels[5000].b = 0;   // an opaque black pixel
+    piccvt::QuantiseOptions opt;
+    opt.transparent = true;
+    opt.colour0 = 0x00F;
+    const auto q = piccvt::quantise(img, opt);
+    EXPECT_EQ(q.palette[0], 0x00F);
+    for (std::size_t i = 0; i < q.indices.size(); ++i) EXPECT_EQ(q.indices[i] == 0, i < 640) << i;
+}
+
+TEST(Quantise, FixedPaletteIsUsedAsGiven) {
+    const auto img = picture::testing::synthetic_photo(80, 50);
+    for (int choice : {0, 7, 9}) {
+        piccvt::QuantiseOptions opt;
+        opt.fixed_palette = picture::standard_palette(choice);
+        opt.dither = choice == 9;
+        const auto q = piccvt::quantise(img, opt);
+        EXPECT_EQ(q.palette, picture::standard_palette(choice));
+        std::set<int> used(q.indices.begin(), q.indices.end());
+        EXPECT_GT(used.size(), 2u);
+    }
+}
+
+TEST(Quantise, ForcedColourZeroTakesPartInMapping) {
+    const auto img = solid_blocks({0x000, 0xFFF, 0xF00}, 32, 8);
+    piccvt::QuantiseOptions opt;
+    opt.colour0 = 0xFFF;
+    const auto q = piccvt::quantise(img, opt);
+    EXPECT_EQ(q.palette[0], 0xFFF);
+    EXPECT_EQ(piccvt::expand(q).pixels, img.pixels);
+}
+
+class Converter : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("piccvt_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string path(const char* name) const { return (dir / name).string(); }
+    fs::path dir;
+};
+
+TEST_F(Converter, PngToPexToPngGivesQuantisedImage) {
+    piccvt::write_png(path("photo.png"), picture::testing::synthetic_photo());
+    const auto photo = piccvt::read_png(path("photo.png"));
+    ASSERT_EQ(photo.pixels, picture::testing::synthetic_photo().pixels);
+    for (const bool dither : {false, true}) {
+        piccvt::QuantiseOptions opt;
+        opt.dither = dither;
+        const auto q = piccvt::quantise(photo, opt);
+        for (const auto storage : {piccvt::Storage::Lzss, piccvt::Storage::Plain}) {
+            const std::string file = path(storage == piccvt::Storage::Lzss ? "p.pex" : "p.ped");
+            piccvt::write_file(file, piccvt::encode_picture_file(q, storage));
+            const auto back = piccvt::decode_picture_file(piccvt::read_file(file), piccvt::storage_for_path(file));
+            EXPECT_EQ(back.palette, q.palette);
+            EXPECT_EQ(back.indices, q.indices);
+            piccvt::write_indexed_png(path("back.png"), back);
+            EXPECT_EQ(piccvt::read_png(path("back.png")).pixels, piccvt::expand(q).pixels);
+        }
+        const auto err = piccvt::colour_error(photo, piccvt::expand(q));
+        const std::size_t pex = piccvt::encode_picture_file(q, piccvt::Storage::Lzss).size();
+        std::cout << "640x400 photo-like image, " << (dither ? "dithered" : "plain") << ": mean colour error "
+                  << err.mean_rgb << " (sRGB distance), " << err.mean_oklab << " (Oklab x100); .pex " << pex
+                  << " bytes of 128,264\n";
+        RecordProperty(dither ? "mean_rgb_error_dithered" : "mean_rgb_error", std::to_string(err.mean_rgb));
+        EXPECT_LT(err.mean_rgb, dither ? 26.0 : 18.0);   // dithering trades per-pixel error for smoothness
+    }
+}
+
+TEST_F(Converter, CommandLineRoundTrip) {
+    const auto photo = picture::testing::synthetic_photo(100, 60);   // width padded to 104
+    piccvt::write_indexed_png(path("in.png"), piccvt::quantise(photo, {}));
+    const std::string tool = PICCVT_PATH;
+    ASSERT_EQ(std::system((tool + " encode --palette 9 " + path("in.png") + " " + path("a.pex") + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " decode " + path("a.pex") + " " + path("a.png")).c_str()), 0);
+    const auto back = piccvt::read_png(path("a.png"));
+    EXPECT_EQ(back.width, 104);
+    piccvt::QuantiseOptions opt;
+    opt.fixed_palette = picture::standard_palette(9);
+    const auto want = piccvt::quantise(piccvt::read_png(path("in.png")), opt);
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 104; ++x)
+            ASSERT_EQ(back.at(x, y), x < 100 ? piccvt::grb_to_rgba(want.palette[want.indices[static_cast<std::size_t>(y * 100 + x)]])
+                                             : piccvt::grb_to_rgba(want.palette[0]))
+                << x << "," << y;
+    // A palette file, and a picture file as palette source, give the same picture.
+    std::FILE* f = std::fopen(path("pal.txt").c_str(), "w");
+    std::fputs("# variant 9\n000 00F 0F0 0FF F00 F0F FF0 FFF\n777 121 460 BDA BFA 6B0 290 99A\n", f);
+    std::fclose(f);
+    ASSERT_EQ(std::system((tool + " encode --palette " + path("pal.txt") + " " + path("in.png") + " " + path("b.pex") + " 2>/dev/null").c_str()), 0);
+    ASSERT_EQ(std::system((tool + " encode --palette " + path("a.pex") + " " + path("in.png") + " " + path("c.pex") + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(piccvt::read_file(path("a.pex")), piccvt::read_file(path("b.pex")));
+    EXPECT_EQ(piccvt::read_file(path("a.pex")), piccvt::read_file(path("c.pex")));
+    EXPECT_NE(std::system((tool + " decode " + path("pal.txt") + " " + path("x.png") + " 2>/dev/null").c_str()), 0);
+}
+
+}  // namespace

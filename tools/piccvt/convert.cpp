@@ -1,0 +1,96 @@
+#include "piccvt/convert.h"
+
+#include <array>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <stdexcept>
+
+#include "piccvt/lzss_encoder.h"
+#include "picture/lzss.h"
+#include "picture/picture_file.h"
+#include "picture/standard_palette.h"
+
+namespace piccvt {
+
+Storage storage_for_path(const std::string& path) {
+    const auto dot = path.rfind('.');
+    std::string ext = dot == std::string::npos ? "" : path.substr(dot);
+    for (char& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return ext == ".ped" ? Storage::Plain : Storage::Lzss;
+}
+
+IndexedImage pad_to_bytes(const IndexedImage& image) {
+    if (image.width % 8 == 0) return image;
+    IndexedImage out{(image.width + 7) / 8 * 8, image.height, {}, image.palette};
+    out.indices.assign(static_cast<std::size_t>(out.width) * static_cast<std::size_t>(out.height), 0);
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x)
+            out.indices[static_cast<std::size_t>(y * out.width + x)] = image.indices[static_cast<std::size_t>(y * image.width + x)];
+    return out;
+}
+
+std::vector<std::uint8_t> encode_picture_file(const IndexedImage& image, Storage storage) {
+    if (image.width <= 0 || image.height <= 0 || image.width > 0xFFF8 || image.height > 0xFFFF)
+        throw std::runtime_error("picture size out of range");
+    const IndexedImage padded = pad_to_bytes(image);
+    const std::vector<std::uint8_t> planes = to_planes(padded);
+    const picture::Header header = picture::make_header(static_cast<std::uint16_t>(padded.width),
+                                                        static_cast<std::uint16_t>(padded.height), padded.palette);
+    return picture::make_picture_file(header, storage == Storage::Lzss ? lzss_encode(planes) : planes);
+}
+
+IndexedImage decode_picture_file(std::span<const std::uint8_t> file, Storage storage) {
+    const auto parsed = picture::parse_picture_file(file);
+    if (!parsed) throw std::runtime_error("not a picture file (signature does not match)");
+    const std::uint16_t width = picture::header_width(parsed->header);
+    const std::uint16_t height = picture::header_height(parsed->header);
+    const std::size_t size = picture::kPlanes * picture::plane_bytes(width, height);
+    std::vector<std::uint8_t> planes(size, 0);
+    if (storage == Storage::Lzss) {
+        std::array<std::uint8_t, picture::kRingSize> ring{};
+        const auto r = picture::lzss_decode(parsed->data, parsed->data.size(), planes, ring);
+        if (r.produced < size) throw std::runtime_error("compressed data ends before the picture does");
+    } else {
+        if (parsed->data.size() < size) throw std::runtime_error("picture data shorter than its four planes");
+        std::copy_n(parsed->data.begin(), size, planes.begin());
+    }
+    return from_planes(width, height, planes, picture::header_palette(parsed->header));
+}
+
+picture::Palette load_palette(const std::string& spec) {
+    if (spec == "0" || spec == "7" || spec == "9") return picture::standard_palette(spec[0] - '0');
+    const std::vector<std::uint8_t> bytes = read_file(spec);
+    if (const auto parsed = picture::parse_picture_file(bytes)) return picture::header_palette(parsed->header);
+    std::string text(bytes.begin(), bytes.end());
+    std::istringstream lines(text);
+    picture::Palette palette{};
+    std::size_t count = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
+        std::istringstream words(line);
+        for (std::string word; words >> word;) {
+            if (count == palette.size()) throw std::runtime_error(spec + ": more than 16 palette words");
+            std::size_t used = 0;
+            const unsigned long v = std::stoul(word, &used, 16);
+            if (used != word.size() || v > 0xFFF) throw std::runtime_error(spec + ": bad palette word " + word);
+            palette[count++] = static_cast<std::uint16_t>(v);
+        }
+    }
+    if (count != palette.size()) throw std::runtime_error(spec + ": needs 16 palette words (hex 0GRB)");
+    return palette;
+}
+
+std::vector<std::uint8_t> read_file(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error(path + ": cannot open");
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (!out) throw std::runtime_error(path + ": cannot write");
+}
+
+}  // namespace piccvt

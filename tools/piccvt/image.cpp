@@ -1,0 +1,92 @@
+#include "piccvt/image.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <stdexcept>
+
+namespace piccvt {
+
+RgbaImage expand(const IndexedImage& image) {
+    RgbaImage out{image.width, image.height, {}};
+    out.pixels.reserve(image.indices.size());
+    for (std::uint8_t i : image.indices) out.pixels.push_back(grb_to_rgba(image.palette[i & 0xF]));
+    return out;
+}
+
+RgbaImage read_png(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        throw std::runtime_error(path + ": " + png.message);
+    png.format = PNG_FORMAT_RGBA;
+    RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
+    image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
+    if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
+        const std::string message = png.message;
+        png_image_free(&png);
+        throw std::runtime_error(path + ": " + message);
+    }
+    return image;
+}
+
+void write_indexed_png(const std::string& path, const IndexedImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGB_COLORMAP;
+    png.colormap_entries = picture::kPaletteEntries;
+    std::uint8_t colormap[3 * picture::kPaletteEntries];
+    for (std::size_t i = 0; i < picture::kPaletteEntries; ++i) {
+        const Rgba c = grb_to_rgba(image.palette[i]);
+        colormap[3 * i] = c.r;
+        colormap[3 * i + 1] = c.g;
+        colormap[3 * i + 2] = c.b;
+    }
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.indices.data(), 0, colormap))
+        throw std::runtime_error(path + ": " + png.message);
+}
+
+void write_png(const std::string& path, const RgbaImage& image) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    png.width = static_cast<png_uint_32>(image.width);
+    png.height = static_cast<png_uint_32>(image.height);
+    png.format = PNG_FORMAT_RGBA;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr))
+        throw std::runtime_error(path + ": " + png.message);
+}
+
+std::vector<std::uint8_t> to_planes(const IndexedImage& image) {
+    if (image.width % 8 != 0) throw std::invalid_argument("picture width must be a multiple of 8");
+    const std::size_t bpl = static_cast<std::size_t>(image.width) / 8;
+    const std::size_t plane = bpl * static_cast<std::size_t>(image.height);
+    std::vector<std::uint8_t> out(picture::kPlanes * plane, 0);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(image.height); ++y)
+        for (std::size_t x = 0; x < static_cast<std::size_t>(image.width); ++x) {
+            const unsigned index = image.indices[y * static_cast<std::size_t>(image.width) + x];
+            const auto bit = static_cast<std::uint8_t>(0x80u >> (x % 8));
+            for (std::size_t p = 0; p < picture::kPlanes; ++p)
+                if (index & (1u << p)) out[p * plane + y * bpl + x / 8] |= bit;
+        }
+    return out;
+}
+
+IndexedImage from_planes(int width, int height, std::span<const std::uint8_t> planes, const picture::Palette& palette) {
+    const std::size_t bpl = static_cast<std::size_t>(width) / 8;
+    const std::size_t plane = bpl * static_cast<std::size_t>(height);
+    if (planes.size() < picture::kPlanes * plane) throw std::runtime_error("picture data shorter than its four planes");
+    IndexedImage image{static_cast<int>(bpl * 8), height, {}, palette};
+    image.indices.resize(plane * 8);
+    for (std::size_t y = 0; y < static_cast<std::size_t>(height); ++y)
+        for (std::size_t x = 0; x < bpl * 8; ++x) {
+            unsigned index = 0;
+            for (std::size_t p = 0; p < picture::kPlanes; ++p)
+                if (planes[p * plane + y * bpl + x / 8] & (0x80u >> (x % 8))) index |= 1u << p;
+            image.indices[y * bpl * 8 + x] = static_cast<std::uint8_t>(index);
+        }
+    return image;
+}
+
+}  // namespace piccvt
