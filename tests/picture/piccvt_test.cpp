@@ -95,7 +95,7 @@ TEST(Quantise, FewColoursOnTheGridAreKeptExactly) {
 TEST(Quantise, TransparentPixelsAloneUseColourZero) {
     auto img = picture::testing::synthetic_photo(64, 40);
     for (int i = 0; i < 64 * 10; ++i) img.pixels[static_cast<std::size_t>(i)].a = 0;
-    img.pixels[5000].r = img.pixels[5000].g = img.pixels[5000].b = 0;   // an opaque black pixel
+    img.pixels[2000].r = img.pixels[2000].g = img.pixels[2000].b = 0;   // an opaque black pixel
     piccvt::QuantiseOptions opt;
     opt.transparent = true;
     opt.colour0 = 0x00F;
