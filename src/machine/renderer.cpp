@@ -47,7 +47,14 @@ void render_graphics(const MachineState& s, FrameSpan out) {
     const uint8_t* p3 = page[3].data();
     uint32_t* o = out.data();
     for (int i = 0; i < kPlaneBytes; ++i, o += 8) {
-        const uint64_t idx = kSpread[p0[i]] | kSpread[p1[i]] << 1 | kSpread[p2[i]] << 2 | kSpread[p3[i]] << 3;
+        // Runs of one colour (most of any picture) need no per-pixel lookup.
+        const uint8_t a = p0[i], b = p1[i], c = p2[i], d = p3[i];
+        if ((a == 0 || a == 0xFF) && (b == 0 || b == 0xFF) && (c == 0 || c == 0xFF) && (d == 0 || d == 0xFF)) {
+            const uint32_t colour = lut[(a & 1) | (b & 2) | (c & 4) | (d & 8)];
+            for (int px = 0; px < 8; ++px) o[px] = colour;
+            continue;
+        }
+        const uint64_t idx = kSpread[a] | kSpread[b] << 1 | kSpread[c] << 2 | kSpread[d] << 3;
         for (int px = 0; px < 8; ++px) o[px] = lut[(idx >> (8 * px)) & 15];
     }
 }
@@ -69,17 +76,71 @@ std::array<uint32_t, kTextRows> displayed_row_offsets(const MachineState& s) {
 
 namespace {
 
-// One glyph line of the cell whose code word is (low, high): 8 pixels, bit 7 leftmost.
-uint8_t glyph_line(uint8_t low, uint8_t high, int line) {
-    if (line >= 16) return 0;
-    if (high == 0) return font::ank(low)[static_cast<size_t>(line)];
-    const uint16_t jis = static_cast<uint16_t>((((low & 0x7F) + 0x20) << 8) | high);
-    if (font::is_half_width(jis)) return font::half_width(jis)[static_cast<size_t>(line)];
-    return font::kanji(jis)[static_cast<size_t>(2 * line + ((low & 0x80) ? 1 : 0))];
+// Where a cell's glyph lines are: 8x16 patterns step one byte a line, halves of 16x16 two.
+struct Glyph {
+    const uint8_t* lines;
+    int stride;
+};
+
+constexpr std::array<uint8_t, 32> kBlankGlyph{};
+
+Glyph glyph_of(const uint8_t* rom, uint8_t low, uint8_t high) {
+    if (high == 0) return {rom + font::kAnkOffset + size_t{low} * font::kAnkPatternBytes, 1};
+    const unsigned row = (low & 0x7Fu) + 0x20;
+    if (row >= 0x29 && row <= 0x2B) {  // NEC's half-width two-byte rows: one cell, 8x16
+        if (row == 0x2B || high < 0x21 || high > 0x7E) return {kBlankGlyph.data(), 1};
+        const unsigned code = row == 0x29 ? high : high + 0x80u;
+        return {rom + font::kAnkOffset + size_t{code} * font::kAnkPatternBytes, 1};
+    }
+    if (row < 0x21 || row > 0x7E || high < 0x21 || high > 0x7E) return {kBlankGlyph.data(), 2};
+    const size_t index = (row - 0x21) * font::kJisRowCount + (high - 0x21u);
+    return {rom + font::kKanjiOffset + index * font::kKanjiPatternBytes + ((low & 0x80) ? 1 : 0), 2};
+}
+
+// For each 8-pixel pattern, which of its pixels are set, as whole-word masks.
+struct MaskTable {
+    std::array<std::array<uint32_t, 8>, 256> m{};
+    constexpr MaskTable() {
+        for (unsigned v = 0; v < 256; ++v)
+            for (unsigned px = 0; px < 8; ++px) m[v][px] = (v & (0x80u >> px)) ? 0xFFFFFFFFu : 0;
+    }
+};
+constexpr MaskTable kMasks;
+
+inline void put_bits(uint32_t* o, uint8_t bits, uint32_t colour) {
+    const auto& mask = kMasks.m[bits];
+    for (int px = 0; px < 8; ++px) o[px] = (o[px] & ~mask[static_cast<size_t>(px)]) | (colour & mask[static_cast<size_t>(px)]);
+}
+
+// Draws glyph lines [from, to) of the cells of text row `row_off` at screen lines y0 + (l - from).
+void draw_text_lines(const MachineState& s, const uint8_t* rom, uint32_t row_off, int from, int to, int y0, bool blink_on,
+                     FrameSpan out) {
+    const auto& text = s.text;
+    for (int col = 0; col < kTextColumns; ++col) {
+        const uint32_t at = (row_off + 2u * static_cast<uint32_t>(col)) % kTextPlaneBytes;
+        const uint8_t low = text[at], high = text[at + 1];
+        const uint8_t attr = text[kTextPlaneBytes + at];
+        if (!(attr & 0x01)) continue;  // secret: not shown
+        const bool blank = (low == 0x20 && high == 0) || ((attr & 0x02) && !blink_on);
+        if (blank && !(attr & 0x1C)) continue;
+        const Glyph g = glyph_of(rom, low, high);
+        const uint32_t colour = text_colour(attr);
+        uint32_t* o = out.data() + static_cast<size_t>(y0) * kScreenWidth + static_cast<size_t>(col) * 8;
+        for (int l = from; l < to; ++l, o += kScreenWidth) {
+            uint8_t bits = (blank || l >= 16) ? 0 : g.lines[l * g.stride];
+            if ((attr & 0x08) && l == 15) bits = 0xFF;       // underline
+            if (attr & 0x10) bits |= 0x80;                    // vertical line at the cell's left edge
+            if ((attr & 0x04) && l < 16) bits = static_cast<uint8_t>(~bits);  // reverse
+            if (bits) put_bits(o, bits, colour);
+        }
+    }
 }
 
 void render_text(const MachineState& s, FrameSpan out) {
     if (!s.crt.text_display_on) return;
+    const auto image = font::rom_image();
+    if (image.size() < font::kRomBytes) return;
+    const uint8_t* rom = image.data();
     const int rh = row_height(s);
     const int nrows = kScreenHeight / rh;
     const auto offsets = displayed_row_offsets(s);
@@ -88,35 +149,14 @@ void render_text(const MachineState& s, FrameSpan out) {
     const int band_bottom = band_top + s.crt.scroll_lower;
     const int raster = s.crt.smooth_raster % rh;
     const bool blink_on = (s.clock.retraces % kBlinkPeriod) < kBlinkPeriod / 2;
-    const auto& text = s.text;
-    for (int y = 0; y < nrows * rh; ++y) {
-        const int screen_row = y / rh;
-        int src_row = screen_row, line = y % rh;
-        uint32_t row_off = offsets[static_cast<size_t>(std::min(screen_row, kTextRows - 1))];
-        if (raster && screen_row >= band_top && screen_row <= band_bottom) {
-            line += raster;
-            if (line >= rh) {
-                line -= rh;
-                ++src_row;
-                row_off = (row_off + 160) % kTextPlaneBytes;
-            }
-        }
-        (void)src_row;
-        uint32_t* o = out.data() + static_cast<size_t>(y) * kScreenWidth;
-        for (int col = 0; col < kTextColumns; ++col, o += 8) {
-            const uint32_t at = (row_off + 2u * static_cast<uint32_t>(col)) % kTextPlaneBytes;
-            const uint8_t low = text[at], high = text[at + 1];
-            const uint8_t attr = text[kTextPlaneBytes + at];
-            if (!(attr & 0x01)) continue;  // secret: not shown
-            uint8_t bits = (low == 0x20 && high == 0) ? 0 : glyph_line(low, high, line);
-            if ((attr & 0x02) && !blink_on) bits = 0;
-            if ((attr & 0x08) && line == 15) bits = 0xFF;  // underline
-            if (attr & 0x10) bits |= 0x80;                  // vertical line at the cell's left edge
-            if ((attr & 0x04) && line < 16) bits = static_cast<uint8_t>(~bits);  // reverse
-            if (!bits) continue;
-            const uint32_t colour = text_colour(attr);
-            for (int px = 0; px < 8; ++px)
-                if (bits & (0x80 >> px)) o[px] = colour;
+    for (int row = 0; row < nrows; ++row) {
+        const uint32_t row_off = offsets[static_cast<size_t>(std::min(row, kTextRows - 1))];
+        if (raster && row >= band_top && row <= band_bottom) {
+            // The lower part of this row, then the top of the next memory row below it.
+            draw_text_lines(s, rom, row_off, raster, rh, row * rh, blink_on, out);
+            draw_text_lines(s, rom, (row_off + 160) % kTextPlaneBytes, 0, raster, row * rh + rh - raster, blink_on, out);
+        } else {
+            draw_text_lines(s, rom, row_off, 0, rh, row * rh, blink_on, out);
         }
     }
     // The console cursor, in the form the text GDC was given.
