@@ -16,6 +16,7 @@
 #include <unordered_map>
 
 #include "machine/host.h"
+#include "machine/music_player.h"
 #include "machine/state.h"
 #include "machine/types.h"
 
@@ -124,6 +125,9 @@ public:
     void mouse_move(int x, int y);
     void mouse_button(int button, bool down);   // 0 left, 1 right
 
+    // The sound driver's music: the host's audio callback renders from it (thread-safe).
+    MusicPlayer& music() { return music_; }
+
     // Standard output of the program through MS-DOS (console + mirrored to stderr).
     void console_write(std::string_view bytes);
 
@@ -163,6 +167,7 @@ private:
     uint32_t poll_streak_ = 0;
     std::function<void()> close_handler_;
     bool closing_ = false;
+    MusicPlayer music_;
 };
 
 // The machine the program runs on. Set by the program's boot (or a test fixture).

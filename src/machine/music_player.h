@@ -1,0 +1,52 @@
+// The sound driver's playback: one music file at a time, played in the background through
+// libgme. The program's thread starts and stops it; the host's audio callback pulls samples
+// from another thread. Everything here is guarded by the player's own mutex and touches no
+// other machine or game state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <span>
+#include <vector>
+
+struct Music_Emu;
+
+namespace pc98 {
+
+class MusicPlayer {
+public:
+    static constexpr int kSampleRate = 44100;  // what render() produces, stereo
+
+    MusicPlayer();
+    ~MusicPlayer();
+    MusicPlayer(const MusicPlayer&) = delete;
+    MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // Whether `data` is a music file the driver plays (a VGM file libgme opens and starts).
+    static bool opens_as_music(std::span<const uint8_t> data);
+
+    // Starts `data` from its beginning in place of whatever played. False, with playback left
+    // as it was, when the data does not open as music.
+    bool play(std::span<const uint8_t> data);
+    // Ends playback at once.
+    void stop();
+    // True while a file plays: until stop(), or until a file without a loop has ended.
+    bool playing() const;
+
+    // Fills `stereo` (interleaved left, right) with the next samples; silence when nothing
+    // plays. Called from the host's audio thread.
+    void render(std::span<int16_t> stereo);
+
+private:
+    struct EmuDeleter {
+        void operator()(Music_Emu* e) const;
+    };
+    using Emu = std::unique_ptr<Music_Emu, EmuDeleter>;
+    static Emu open(std::span<const uint8_t> data);
+
+    mutable std::mutex mutex_;
+    Emu emu_;
+};
+
+}  // namespace pc98

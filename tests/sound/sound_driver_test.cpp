@@ -1,0 +1,191 @@
+// The sound driver behind INT 60h: which files it accepts, how it plays them, the sound log.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "mml/mml.h"
+#include "support/test_machine.h"
+
+namespace pc98 {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::TestMachine;
+
+std::vector<uint8_t> compile(const char* score) {
+    const mml::CompileResult r = mml::compile(score, "test.mml");
+    if (r.error) ADD_FAILURE() << r.error->to_string();
+    return r.song ? r.song->vgm : std::vector<uint8_t>{};
+}
+
+void write_file(const fs::path& p, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(p, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+double rms(const std::vector<int16_t>& s) {
+    double sum = 0;
+    for (const int16_t x : s) sum += static_cast<double>(x) * x;
+    return s.empty() ? 0 : std::sqrt(sum / static_cast<double>(s.size()));
+}
+
+// Seconds of stereo output pulled from the player, as an audio callback would.
+std::vector<int16_t> pull(MusicPlayer& player, double seconds) {
+    std::vector<int16_t> all;
+    std::vector<int16_t> chunk(1024);
+    const auto want = static_cast<size_t>(seconds * MusicPlayer::kSampleRate * 2);
+    while (all.size() < want) {
+        player.render(chunk);
+        all.insert(all.end(), chunk.begin(), chunk.end());
+    }
+    return all;
+}
+
+// Runs each test in a directory of its own holding the music files, as the game's directory
+// does, with a headless machine that writes its sound log there.
+class SoundDriverPlayback : public ::testing::Test {
+protected:
+    SoundDriverPlayback() {
+        dir_ = fs::temp_directory_path() / ("sound_driver_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        old_ = fs::current_path();
+        fs::current_path(dir_);
+        write_file("tune.o", compile("G o5 l8 L [c e g e]2\n"));
+        write_file("effect.o", compile("G o5 c8 e8\n"));
+        write_file("notes.o", {'t', 'e', 'x', 't', '\n'});
+        write_file("empty.o", {});
+        std::vector<uint8_t> broken = compile("G c\n");
+        broken.resize(0x30);  // a VGM header cut short
+        write_file("broken.o", broken);
+        fs::create_directory("folder.o");
+    }
+    ~SoundDriverPlayback() override {
+        fs::current_path(old_);
+        fs::remove_all(dir_);
+    }
+
+    uint8_t request(Machine& m, uint8_t ah, std::string_view file) {
+        const FarPtr name = m.alloc_conventional(64);
+        std::string z(file);
+        m.write_block(name, std::span(reinterpret_cast<const uint8_t*>(z.c_str()), z.size() + 1));
+        Regs r;
+        r.set_ah(ah);
+        r.set_al(1);
+        r.ds = name.seg;
+        r.dx = name.off;
+        m.int86(0x60, r);
+        return r.al();
+    }
+    uint8_t play(Machine& m, std::string_view file) { return request(m, 0x0A, file); }
+    void stop(Machine& m, std::string_view file) { request(m, 0x02, file); }
+
+    fs::path dir_, old_;
+};
+
+TEST_F(SoundDriverPlayback, AcceptsMusicAndRefusesEverythingElse) {
+    TestMachine t;
+    EXPECT_EQ(play(t.machine, "tune.o"), 0);
+    EXPECT_EQ(play(t.machine, "effect.o"), 0);
+    for (const char* bad : {"missing.o", "notes.o", "empty.o", "broken.o", "folder.o", "", "../tune.o"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_NE(play(t.machine, bad), 0);
+    }
+}
+
+TEST_F(SoundDriverPlayback, PlaysInTheBackgroundUntilStopped) {
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    EXPECT_FALSE(music.playing());
+    EXPECT_EQ(rms(pull(music, 0.2)), 0.0);
+    ASSERT_EQ(play(t.machine, "tune.o"), 0);
+    EXPECT_TRUE(music.playing());
+    // The tune loops: it still sounds long after its one-second pass.
+    pull(music, 3.0);
+    EXPECT_GT(rms(pull(music, 0.5)), 300.0);
+    EXPECT_TRUE(music.playing());
+    stop(t.machine, "tune.o");
+    EXPECT_FALSE(music.playing());
+    EXPECT_EQ(rms(pull(music, 0.1)), 0.0);  // at once: not even a tail
+}
+
+TEST_F(SoundDriverPlayback, AFileWithoutALoopPlaysOnce) {
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    ASSERT_EQ(play(t.machine, "effect.o"), 0);
+    EXPECT_GT(rms(pull(music, 0.25)), 300.0);
+    pull(music, 0.5);
+    EXPECT_FALSE(music.playing());
+    EXPECT_EQ(rms(pull(music, 0.2)), 0.0);
+}
+
+TEST_F(SoundDriverPlayback, APlayRequestRestartsAndARefusedOneChangesNothing) {
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    ASSERT_EQ(play(t.machine, "effect.o"), 0);
+    pull(music, 1.0);
+    EXPECT_FALSE(music.playing());
+    ASSERT_EQ(play(t.machine, "effect.o"), 0);  // from its beginning again
+    EXPECT_TRUE(music.playing());
+    EXPECT_GT(rms(pull(music, 0.25)), 300.0);
+    ASSERT_EQ(play(t.machine, "tune.o"), 0);
+    EXPECT_NE(play(t.machine, "missing.o"), 0);
+    EXPECT_TRUE(music.playing());
+}
+
+TEST_F(SoundDriverPlayback, WritesTheSoundLogHeadless) {
+    {
+        host::HeadlessOptions options;
+        options.dump_dir = dir_.string();
+        host::HeadlessHost host(options);
+        Machine m(MachineConfig{}, host);
+        set_current_machine(&m);
+        play(m, "tune.o");
+        for (int i = 0; i < 10; ++i) m.idle();
+        play(m, "missing.o");
+        stop(m, "tune.o");
+        set_current_machine(nullptr);
+    }
+    std::ifstream log(dir_ / "sound.log");
+    std::string a, b, c;
+    std::getline(log, a);
+    std::getline(log, b);
+    std::getline(log, c);
+    EXPECT_EQ(a, "0 play tune.o accepted");
+    EXPECT_EQ(b, "10 play missing.o refused");
+    EXPECT_EQ(c, "10 stop tune.o");
+}
+
+// The audio callback runs on a thread of its own while the program plays and stops.
+TEST_F(SoundDriverPlayback, RenderingOnAnotherThreadWhilePlayingAndStopping) {
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    std::atomic<bool> done{false};
+    std::atomic<long> chunks{0};
+    std::thread audio([&] {
+        std::vector<int16_t> chunk(512);
+        while (!done) {
+            music.render(chunk);
+            ++chunks;
+            std::this_thread::sleep_for(std::chrono::microseconds(200));  // a device asks periodically
+        }
+    });
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(play(t.machine, i % 2 ? "tune.o" : "effect.o"), 0);
+        if (i % 3 == 0) stop(t.machine, "tune.o");
+    }
+    while (chunks < 50) std::this_thread::yield();
+    done = true;
+    audio.join();
+}
+
+}  // namespace
+}  // namespace pc98
