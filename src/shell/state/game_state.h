@@ -4,6 +4,8 @@
 #pragma once
 
 #include <array>
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 
@@ -11,6 +13,11 @@ namespace game {
 
 struct Window;
 using Handler = void (*)();
+
+// The buffer `text_path` points at receives a full path of the platform's maximum length.
+inline constexpr size_t kTextPathBytes = PATH_MAX + 1;
+// The scenario reader's line buffer: a chunk of up to 80 bytes and its NUL.
+inline constexpr size_t kTextLineBytes = 81;
 
 struct GameState {
     // --- Shared fields ------------------------------------------------------------------------
@@ -64,6 +71,8 @@ struct GameState {
     // --- Scenario text --------------------------------------------------------------------------
     int16_t text_in_marker;
     std::FILE* text_file;
+    std::array<char, kTextLineBytes> text_line;
+    int16_t prompt_last_row;
 
     // --- Casino ---------------------------------------------------------------------------------
     int16_t bet_multiplier;
