@@ -68,6 +68,17 @@ struct GameState {
     // --- Window engine --------------------------------------------------------------------------
     int16_t insert_mode;
 
+    // --- Pictures -------------------------------------------------------------------------------
+    std::array<uint8_t, 234> picture_header;     // the last file's header; width at 84, height at 86
+    uint16_t picture_data_offset;                // 0, or 264 once the data part is about to be read
+    uint16_t picture_data_size;                  // data bytes read into a buffer or taken from a slot
+    uint16_t plane_size;                         // (width / 8) x height
+    int16_t cache_slot;                          // 0-16
+    std::array<int16_t, 17> cache_width, cache_height;
+    std::array<uint16_t, 17> cache_size;
+    std::array<uint8_t, 4096> lzss_ring;
+    std::array<uint8_t, 5> transparency_scratch;
+
     // --- Scenario text --------------------------------------------------------------------------
     int16_t text_in_marker;
     std::FILE* text_file;
