@@ -24,13 +24,17 @@ uint8_t* screen_plane(int plane) {
     return m.plane(m.state().graphics.access_page & 1, plane).data();
 }
 
-// The raster operations, each on the pixels of mask m only.
-struct OpCopy { static uint8_t apply(uint8_t d, uint8_t s, uint8_t m) { return static_cast<uint8_t>((d & ~m) | (s & m)); } };
-struct OpInvert { static uint8_t apply(uint8_t d, uint8_t s, uint8_t m) { return static_cast<uint8_t>((d & ~m) | (~s & m)); } };
-struct OpOr { static uint8_t apply(uint8_t d, uint8_t s, uint8_t m) { return static_cast<uint8_t>(d | (s & m)); } };
-struct OpAnd { static uint8_t apply(uint8_t d, uint8_t s, uint8_t m) { return static_cast<uint8_t>(d & (s | ~m)); } };
-struct OpXor { static uint8_t apply(uint8_t d, uint8_t s, uint8_t m) { return static_cast<uint8_t>(d ^ (s & m)); } };
-struct OpClear { static uint8_t apply(uint8_t d, uint8_t s, uint8_t m) { return static_cast<uint8_t>(d & ~(s & m)); } };
+// The raster operations, each on the pixels of mask m only; k is a second source line.
+struct OpCopy { static uint8_t apply(uint8_t d, uint8_t s, uint8_t, uint8_t m) { return static_cast<uint8_t>((d & ~m) | (s & m)); } };
+struct OpInvert { static uint8_t apply(uint8_t d, uint8_t s, uint8_t, uint8_t m) { return static_cast<uint8_t>((d & ~m) | (~s & m)); } };
+struct OpOr { static uint8_t apply(uint8_t d, uint8_t s, uint8_t, uint8_t m) { return static_cast<uint8_t>(d | (s & m)); } };
+struct OpAnd { static uint8_t apply(uint8_t d, uint8_t s, uint8_t, uint8_t m) { return static_cast<uint8_t>(d & (s | ~m)); } };
+struct OpXor { static uint8_t apply(uint8_t d, uint8_t s, uint8_t, uint8_t m) { return static_cast<uint8_t>(d ^ (s & m)); } };
+struct OpClear { static uint8_t apply(uint8_t d, uint8_t s, uint8_t, uint8_t m) { return static_cast<uint8_t>(d & ~(s & m)); } };
+// Mode 5's two passes in one: clear under the mask k, then OR the source in.
+struct OpClearThenOr {
+    static uint8_t apply(uint8_t d, uint8_t s, uint8_t k, uint8_t m) { return static_cast<uint8_t>((d & ~(k & m)) | (s & m)); }
+};
 
 // Where a put lands: screen offset of its first byte, screen bytes a line, the shift of the
 // source bits and the masks of the first and last byte.
@@ -43,34 +47,45 @@ struct Placement {
     uint8_t left = 0xFF, right = 0xFF;
 };
 
-// One line of one plane: the source bits shifted right by `shift`, the first byte under the
-// left mask, the last under the right mask, the bytes between whole. The shifted byte k takes
-// the low bits of source byte k - 1 and the high bits of byte k.
+// The source bits of a line shifted right by `sh`: byte k takes the low bits of source byte
+// k - 1 and the high bits of byte k.
+struct Shifted {
+    const uint8_t* src;
+    int bpl, sh;
+    uint8_t first() const { return static_cast<uint8_t>(src[0] >> sh); }
+    uint8_t middle(int k) const { return sh ? static_cast<uint8_t>((src[k - 1] << (8 - sh)) | (src[k] >> sh)) : src[k]; }
+    uint8_t last(int k) const {
+        if (sh == 0) return src[k];
+        return static_cast<uint8_t>((src[k - 1] << (8 - sh)) | (k < bpl ? src[k] >> sh : 0));
+    }
+};
+
+// One line of one plane: the first screen byte under the left mask, the last under the right
+// mask, the bytes between whole. `key` is a second source line for the operations that take
+// one (mode 5's mask), else the source again.
+template <typename Op>
+void blit_line(uint8_t* d, const uint8_t* src, const uint8_t* key, const Placement& p) {
+    const int n = p.bytes;
+    const Shifted s{src, p.bpl, p.shift}, t{key, p.bpl, p.shift};
+    if (n == 1) {
+        d[0] = Op::apply(d[0], s.first(), t.first(), static_cast<uint8_t>(p.left & p.right));
+        return;
+    }
+    d[0] = Op::apply(d[0], s.first(), t.first(), p.left);
+    if (p.shift == 0) {
+        for (int k = 1; k < n - 1; ++k) d[k] = Op::apply(d[k], src[k], key[k], 0xFF);
+    } else {
+        const int sh = p.shift, back = 8 - sh;
+        for (int k = 1; k < n - 1; ++k)
+            d[k] = Op::apply(d[k], static_cast<uint8_t>((src[k - 1] << back) | (src[k] >> sh)),
+                             static_cast<uint8_t>((key[k - 1] << back) | (key[k] >> sh)), 0xFF);
+    }
+    d[n - 1] = Op::apply(d[n - 1], s.last(n - 1), t.last(n - 1), p.right);
+}
+
 template <typename Op>
 void blit_line(uint8_t* d, const uint8_t* src, const Placement& p) {
-    const int n = p.bytes, bpl = p.bpl, sh = p.shift;
-    if (sh == 0) {
-        if (n == 1) {
-            d[0] = Op::apply(d[0], src[0], static_cast<uint8_t>(p.left & p.right));
-            return;
-        }
-        d[0] = Op::apply(d[0], src[0], p.left);
-        for (int k = 1; k < n - 1; ++k) d[k] = Op::apply(d[k], src[k], 0xFF);
-        d[n - 1] = Op::apply(d[n - 1], src[n - 1], p.right);
-        return;
-    }
-    const int back = 8 - sh;
-    const uint8_t first = static_cast<uint8_t>(src[0] >> sh);
-    if (n == 1) {
-        d[0] = Op::apply(d[0], first, static_cast<uint8_t>(p.left & p.right));
-        return;
-    }
-    d[0] = Op::apply(d[0], first, p.left);
-    for (int k = 1; k < n - 1; ++k)
-        d[k] = Op::apply(d[k], static_cast<uint8_t>((src[k - 1] << back) | (src[k] >> sh)), 0xFF);
-    const int k = n - 1;
-    const uint8_t last = static_cast<uint8_t>((src[k - 1] << back) | (k < bpl ? src[k] >> sh : 0));
-    d[k] = Op::apply(d[k], last, p.right);
+    blit_line<Op>(d, src, src, p);
 }
 
 // A whole plane of `height` lines; `src` null gives an all-zero source.
@@ -140,21 +155,22 @@ int16_t put_bitmap(int16_t x, int16_t y, const uint8_t* bitmap, int16_t mode) {
         for (int plane = 0; plane < planes; ++plane) blit_plane(m, screen_plane(plane), data + plane * plane_size, p);
         return kBlitDone;
     }
-    // First clear every plane where the bitmap's colour is not 0, then OR the colours in.
+    // First clear every plane where the bitmap's colour is not 0, then OR the colours in. Each
+    // line depends on nothing but itself, so both passes are made line by line.
+    std::array<uint8_t*, 4> screen{};
+    for (int plane = 0; plane < planes; ++plane) screen[size_t(plane)] = screen_plane(plane) + p.offset;
     std::array<uint8_t, pc98::kBytesPerLine> mask_line{};
     for (int line = 0; line < p.height; ++line) {
-        const size_t at = static_cast<size_t>(line * p.bpl);
+        const uint8_t* src = data + static_cast<size_t>(line * p.bpl);
         for (int k = 0; k < p.bpl; ++k) {
             uint8_t v = 0;
-            for (int plane = 0; plane < planes; ++plane) v = static_cast<uint8_t>(v | data[plane * plane_size + at + size_t(k)]);
+            for (int plane = 0; plane < planes; ++plane) v = static_cast<uint8_t>(v | src[plane * plane_size + size_t(k)]);
             mask_line[static_cast<size_t>(k)] = v;
         }
-        Placement one = p;
-        one.offset = p.offset + static_cast<size_t>(line * pc98::kBytesPerLine);
-        one.height = 1;
-        for (int plane = 0; plane < planes; ++plane) blit_plane<OpClear>(screen_plane(plane), mask_line.data(), one);
+        const size_t at = static_cast<size_t>(line * pc98::kBytesPerLine);
+        for (int plane = 0; plane < planes; ++plane)
+            blit_line<OpClearThenOr>(screen[size_t(plane)] + at, src + plane * plane_size, mask_line.data(), p);
     }
-    for (int plane = 0; plane < planes; ++plane) blit_plane<OpOr>(screen_plane(plane), data + plane * plane_size, p);
     return kBlitDone;
 }
 
