@@ -540,7 +540,7 @@ void Machine::key_press(Key key, bool shift, bool ctrl, bool scripted) {
     if (ctrl && out.second == 1 && out.first[0] >= 0x40 && out.first[0] < 0x80) out.first[0] &= 0x1F;
     if (scripted && (shift || ctrl)) {
         k.scripted_shift = static_cast<uint8_t>((shift ? 0x01 : 0) | (ctrl ? 0x10 : 0));
-        k.release_shift_at = static_cast<uint16_t>(k.bytes_read + k.count + out.second);
+        k.release_shift_at = static_cast<uint32_t>(k.bytes_read + k.count + out.second);
     }
     key_bytes(std::span<const uint8_t>(out.first.data(), out.second));
 }

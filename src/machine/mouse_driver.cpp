@@ -9,7 +9,9 @@
 //
 // Pointer patterns (function 9) are one picture of 32 rows of 16 pixels: each row a word,
 // bit 15 the leftmost pixel. The driver draws the set pixels in white with a dark outline, so a
-// shape reads over any picture; the hot spot is the pixel placed at the mouse position.
+// shape reads over any picture; the hot spot is the pixel placed at the mouse position. The two
+// 16-row halves are not a screen mask and a cursor mask: the program's arrow fills only rows
+// 0-15 with rows 16-31 empty, and its crosshair spans rows 4-19, so only this reading draws both.
 #include <algorithm>
 
 #include "machine/machine.h"

@@ -98,6 +98,15 @@ TEST(ShiftTranslation, SpecialKeysThroughTheLibrarysKeyTable) {
     }
 }
 
+TEST(ShiftTranslation, ScriptedShiftHeldAfterManyKeys) {
+    ScreenMachine t;
+    install_function_keys();
+    t.state().keyboard.bytes_read = 70000;  // a long session: more bytes than 16 bits count
+    t.machine.key_press(Machine::Key::Up, true, false, /*scripted=*/true);
+    t.retraces(2);  // retraces pass before the program reads the key
+    EXPECT_EQ(poll_key(), 0x15);
+}
+
 TEST(FunctionKeys, PairIsConsumedAndNothingReachesTheWindow) {
     ScreenMachine t;
     install_function_keys();
