@@ -1,51 +1,63 @@
 #include "text/cp932.h"
 
-#include <iconv.h>
+#include <algorithm>
+#include <optional>
 
-#include <cerrno>
-#include <memory>
+#include "machine/cp932.h"
 
 namespace txconv {
 
 namespace {
 
-struct IconvCloser {
-    void operator()(void* cd) const { iconv_close(static_cast<iconv_t>(cd)); }
-};
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD: what the codec makes of a bad byte
 
-Conversion convert(const char* to, const char* from, std::string_view in) {
-    Conversion out;
-    const iconv_t raw = iconv_open(to, from);
-    if (raw == reinterpret_cast<iconv_t>(-1)) return out;
-    const std::unique_ptr<void, IconvCloser> cd(raw);
-
-    std::string buffer(in.size() * 4 + 16, '\0');
-    char* src = const_cast<char*>(in.data());  // iconv's interface is not const-correct
-    size_t src_left = in.size();
-    char* dst = buffer.data();
-    size_t dst_left = buffer.size();
-    while (src_left > 0) {
-        if (iconv(raw, &src, &src_left, &dst, &dst_left) == static_cast<size_t>(-1)) {
-            if (errno == E2BIG) {
-                const size_t used = static_cast<size_t>(dst - buffer.data());
-                buffer.resize(buffer.size() * 2);
-                dst = buffer.data() + used;
-                dst_left = buffer.size() - used;
-                continue;
-            }
-            out.bad_offset = static_cast<size_t>(src - in.data());
-            return out;
-        }
-    }
-    buffer.resize(static_cast<size_t>(dst - buffer.data()));
-    out.ok = true;
-    out.text = std::move(buffer);
-    return out;
+size_t utf8_char_length(unsigned char lead) {
+    if (lead >= 0xF0) return 4;
+    if (lead >= 0xE0) return 3;
+    if (lead >= 0xC0) return 2;
+    return 1;
 }
+
+size_t cp932_char_length(unsigned char lead) { return (lead >= 0x81 && lead <= 0x9F) || (lead >= 0xE0 && lead <= 0xFC) ? 2 : 1; }
 
 }  // namespace
 
-Conversion utf8_to_cp932(std::string_view utf8) { return convert("CP932", "UTF-8", utf8); }
-Conversion cp932_to_utf8(std::string_view cp932) { return convert("UTF-8", "CP932", cp932); }
+Conversion utf8_to_cp932(std::string_view utf8) {
+    Conversion out;
+    if (std::optional<std::string> all = pc98::utf8_to_cp932(utf8)) {
+        out.ok = true;
+        out.text = std::move(*all);
+        return out;
+    }
+    for (size_t i = 0; i < utf8.size();) {
+        const size_t n = std::min(utf8_char_length(static_cast<unsigned char>(utf8[i])), utf8.size() - i);
+        if (!pc98::utf8_to_cp932(utf8.substr(i, n))) {
+            out.bad_offset = i;
+            return out;
+        }
+        i += n;
+    }
+    out.bad_offset = utf8.size();  // only the whole failed: an incomplete character at the end
+    return out;
+}
+
+Conversion cp932_to_utf8(std::string_view cp932) {
+    Conversion out;
+    std::string all = pc98::cp932_to_utf8(cp932);
+    if (all.find(kReplacement) == std::string::npos) {
+        out.ok = true;
+        out.text = std::move(all);
+        return out;
+    }
+    for (size_t i = 0; i < cp932.size();) {
+        const size_t n = std::min(cp932_char_length(static_cast<unsigned char>(cp932[i])), cp932.size() - i);
+        if (pc98::cp932_to_utf8(cp932.substr(i, n)).find(kReplacement) != std::string::npos) {
+            out.bad_offset = i;
+            return out;
+        }
+        i += n;
+    }
+    return out;
+}
 
 }  // namespace txconv

@@ -1,4 +1,5 @@
-// CP932 (Windows Shift-JIS) to and from UTF-8 through the C library's iconv.
+// CP932 (Windows Shift-JIS) to and from UTF-8, with the place of the first character that does
+// not convert: the machine's codec, and a character-by-character pass to find a failure.
 #pragma once
 
 #include <cstddef>
