@@ -6,6 +6,7 @@
 
 #include "fixture.h"
 #include "machine/renderer.h"
+#include "screen/library.h"
 
 namespace game {
 namespace {
@@ -154,6 +155,33 @@ TEST(PointerShape, ArrowTipIsAtTheHotSpot) {
         EXPECT_LE(y, 15);
     }
     EXPECT_NE(std::find(pixels.begin(), pixels.end(), std::pair{1, 1}), pixels.end()) << "the tip";
+}
+
+}  // namespace
+}  // namespace game
+
+namespace game {
+namespace {
+
+TEST(ScreenLibrary, StartsTheMouseLayerWhenAskedAndHidesThePointerAtTheEnd) {
+    {
+        testing::ScreenMachine t;
+        screen_library_begin(25, 1);
+        EXPECT_NE(driver_present, 0);
+        EXPECT_EQ(t.state().mouse.pattern, kArrowPointer);
+        show_pointer();
+        EXPECT_EQ(t.state().mouse.show_count, 0);
+        screen_library_end();
+        EXPECT_EQ(t.state().mouse.show_count, -1);
+        EXPECT_EQ(pointer_shown, 0);
+        EXPECT_EQ(t.state().console.cursor_shown, 1) << "the cursor is back for the command line";
+    }
+    {
+        testing::ScreenMachine t;
+        screen_library_begin(25, 0);
+        EXPECT_EQ(driver_present, 0) << "mouse flag 0: the driver is never reset";
+        screen_library_end();
+    }
 }
 
 }  // namespace
