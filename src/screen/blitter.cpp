@@ -6,7 +6,7 @@
 
 #include "machine/machine.h"
 #include "screen/graphics.h"
-#include "screen/timing.h"
+#include "screen/text.h"
 
 namespace game {
 
@@ -198,7 +198,6 @@ namespace {
 
 constexpr int kMaxScale = 15;
 constexpr int kMaxCell = 16 * kMaxScale;
-constexpr uint8_t kFontReadFlag = 0x20;  // bit 5 of 0000:0500h while the font ROM is read
 
 // A monochrome pixel grid of up to 16 x 16 pixels.
 struct Grid {
@@ -209,25 +208,10 @@ struct Grid {
 // The BIOS's pattern of a character into a 16 x 16 grid: a one-byte code (or an 8-dot-wide
 // pattern) fills the left 8 columns.
 Grid read_font_grid(uint16_t code) {
-    static pc98::Machine* owner = nullptr;
-    static pc98::FarPtr buffer{};
     pc98::Machine& m = pc98::machine();
-    if (owner != &m) {
-        owner = &m;
-        buffer = m.alloc_conventional(34);
-    }
-    uint16_t dx = static_cast<uint16_t>(0x8000 | code);
-    if (code >= 0x100) dx = sjis_to_jis(code);
-    const uint8_t saved = m.read8(pc98::kBiosFlagByte);
-    m.write8(pc98::kBiosFlagByte, static_cast<uint8_t>(saved | kFontReadFlag));
+    const pc98::FarPtr buffer = font_buffer();
     m.fill8(buffer, 0, 34);
-    pc98::Regs r;
-    r.set_ah(0x14);
-    r.dx = dx;
-    r.bx = buffer.seg;
-    r.cx = buffer.off;
-    m.int86(0x18, r);
-    m.write8(pc98::kBiosFlagByte, saved);
+    read_font_pattern(buffer, code);
     std::array<uint8_t, 34> raw{};
     m.read_block(buffer, raw);
     const bool wide = raw[0] == 0x02;
@@ -286,8 +270,6 @@ void scale_into(const Grid& g, int hs, int vs, CellBitmap& out) {
             if (lit(ox, oy)) out[kBitmapHead + size_t(oy * bpl + ox / 8)] |= static_cast<uint8_t>(0x80 >> (ox % 8));
 }
 
-bool sjis_lead(uint8_t c) { return (c >= 0x80 && c <= 0x9F) || c >= 0xE0; }
-
 int cell_size(int scale, int unit) { return scale ? unit * scale : unit / 2; }
 
 }  // namespace
@@ -323,7 +305,7 @@ int16_t draw_font_text(int16_t x, int16_t y, int16_t hs, int16_t vs, int16_t ver
     while (*s) {
         uint16_t code = *s++;
         int advance = unit;
-        if (sjis_lead(static_cast<uint8_t>(code))) {
+        if (sjis_is_lead(static_cast<uint8_t>(code))) {
             if (*s == 0) break;  // a lead byte without its trail ends the string
             code = static_cast<uint16_t>(code << 8 | *s++);
             advance = 2 * unit;

@@ -18,11 +18,12 @@ int16_t background_colour = 0, border_colour = 0, foreground_colour = 0;
 
 namespace {
 
-// The block, the tile handed to the graphics ROM at block + 100h, then the 1,024-byte paint
-// work area at block + 1200h.
+// The block, the tile handed to the graphics ROM at block + 100h, the font-pattern buffer at
+// block + 200h, then the 1,024-byte paint work area at block + 1200h.
 constexpr size_t kLioFarBlockBytes = 0x1600;
 constexpr uint16_t kTileSlot = 0x0100;
 constexpr uint16_t kTileSlotBytes = 0x00FF;
+constexpr uint16_t kFontBuffer = 0x0200;
 constexpr uint16_t kPaintAreaStart = 0x1200, kPaintAreaEnd = 0x15FF;
 constexpr uint16_t kAccessPagePort = 0xA6;
 constexpr std::array<uint16_t, 16> kDefaultPalette = {0x000, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0xFFF,
@@ -61,6 +62,8 @@ void lio_init() {
     for (uint16_t i = 0; i < 16; ++i) palette_shadow[i] = i;
     lio_call(0xA0);
 }
+
+pc98::FarPtr font_buffer() { return block_at(kFontBuffer); }
 
 uint16_t lio_call(uint8_t function) {
     pc98::Regs r;

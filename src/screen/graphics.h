@@ -21,6 +21,8 @@ extern int16_t background_colour, border_colour, foreground_colour;
 inline constexpr std::array<uint8_t, 4> kPlaneBits = {1, 2, 4, 8};
 
 void lio_init();
+// 34 bytes in the parameter block's far block for font patterns the blitters read through the BIOS.
+pc98::FarPtr font_buffer();
 uint16_t lio_call(uint8_t function);
 int16_t graphics_screen(int16_t mode, int16_t screen_switch, int16_t access, int16_t display);
 int16_t graphics_view(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t fill, int16_t border);
