@@ -12,11 +12,11 @@ void MusicPlayer::EmuDeleter::operator()(Music_Emu* e) const { gme_delete(e); }
 MusicPlayer::MusicPlayer() = default;
 MusicPlayer::~MusicPlayer() = default;
 
-MusicPlayer::Emu MusicPlayer::open(std::span<const uint8_t> data) {
+MusicPlayer::Emu MusicPlayer::open(std::span<const uint8_t> data, int rate) {
     // Only VGM: the music files are VGM data, and other formats libgme knows are not music here.
     if (data.size() < 4 || std::memcmp(data.data(), "Vgm ", 4) != 0) return nullptr;
     Music_Emu* raw = nullptr;
-    if (gme_open_data(data.data(), static_cast<long>(data.size()), &raw, kSampleRate) != nullptr) return nullptr;
+    if (gme_open_data(data.data(), static_cast<long>(data.size()), &raw, rate) != nullptr) return nullptr;
     Emu emu(raw);
     // A quiet passage is part of the tune; only the file's end (or its loop) ends playback.
     gme_ignore_silence(emu.get(), 1);
@@ -24,10 +24,20 @@ MusicPlayer::Emu MusicPlayer::open(std::span<const uint8_t> data) {
     return emu;
 }
 
-bool MusicPlayer::opens_as_music(std::span<const uint8_t> data) { return open(data) != nullptr; }
+void MusicPlayer::set_sample_rate(int hz) {
+    const std::lock_guard lock(mutex_);
+    rate_ = std::clamp(hz, 8000, 192000);
+}
+
+int MusicPlayer::sample_rate() const {
+    const std::lock_guard lock(mutex_);
+    return rate_;
+}
+
+bool MusicPlayer::opens_as_music(std::span<const uint8_t> data) { return open(data, kSampleRate) != nullptr; }
 
 bool MusicPlayer::play(std::span<const uint8_t> data) {
-    Emu emu = open(data);
+    Emu emu = open(data, sample_rate());
     if (!emu) return false;
     const std::lock_guard lock(mutex_);
     emu_.swap(emu);

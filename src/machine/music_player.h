@@ -16,12 +16,16 @@ namespace pc98 {
 
 class MusicPlayer {
 public:
-    static constexpr int kSampleRate = 44100;  // what render() produces, stereo
+    static constexpr int kSampleRate = 44100;  // what render() produces, stereo, unless set
 
     MusicPlayer();
     ~MusicPlayer();
     MusicPlayer(const MusicPlayer&) = delete;
     MusicPlayer& operator=(const MusicPlayer&) = delete;
+
+    // The rate render() produces for files played from now on (an audio device's own rate).
+    void set_sample_rate(int hz);
+    int sample_rate() const;
 
     // Whether `data` is a music file the driver plays (a VGM file libgme opens and starts).
     static bool opens_as_music(std::span<const uint8_t> data);
@@ -43,10 +47,11 @@ private:
         void operator()(Music_Emu* e) const;
     };
     using Emu = std::unique_ptr<Music_Emu, EmuDeleter>;
-    static Emu open(std::span<const uint8_t> data);
+    static Emu open(std::span<const uint8_t> data, int rate);
 
     mutable std::mutex mutex_;
     Emu emu_;
+    int rate_ = kSampleRate;
 };
 
 }  // namespace pc98

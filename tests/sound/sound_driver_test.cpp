@@ -164,6 +164,21 @@ TEST_F(SoundDriverPlayback, WritesTheSoundLogHeadless) {
     EXPECT_EQ(c, "10 stop tune.o");
 }
 
+TEST_F(SoundDriverPlayback, RendersAtTheRateTheDeviceAsksFor) {
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    music.set_sample_rate(48000);
+    EXPECT_EQ(music.sample_rate(), 48000);
+    write_file("a440.o", compile("A o4 a1\n"));
+    ASSERT_EQ(play(t.machine, "a440.o"), 0);
+    // 440 Hz at 48 kHz: count rising zero crossings of the left channel over one second.
+    std::vector<int16_t> s(2 * 48000);
+    music.render(s);
+    int crossings = 0;
+    for (size_t i = 2; i < s.size(); i += 2) crossings += s[i - 2] < 0 && s[i] >= 0;
+    EXPECT_NEAR(crossings, 440, 5);
+}
+
 // The audio callback runs on a thread of its own while the program plays and stops.
 TEST_F(SoundDriverPlayback, RenderingOnAnotherThreadWhilePlayingAndStopping) {
     TestMachine t;
