@@ -106,7 +106,8 @@ void screen_library_begin(int16_t rows, int16_t mouse) {
     region_store_init(0, 0);
     graphics_clear();
     text_begin();
-    // No current window, and none active (the window engine's state).
+    // No current window, and none active: that state is the window engine's, which the game
+    // starts right after this with window_engine_begin.
 }
 
 void screen_library_end() {

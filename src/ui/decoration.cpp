@@ -4,7 +4,6 @@
 #include <array>
 #include <cmath>
 
-#include "machine/machine.h"
 #include "screen/blitter.h"
 #include "screen/graphics.h"
 #include "screen/text.h"
@@ -79,23 +78,17 @@ void translate(Command& c, int16_t dx, int16_t dy) {
     }
 }
 
-// A tile the graphics ROM reads by its far address.
+// A fill tile for the graphics ROM: 8 rows of 3 or 4 plane bytes at most.
 struct Tile {
-    pc98::FarPtr address{};
+    std::array<uint8_t, 32> bytes{};
     int16_t length = 0;
     bool valid = false;
 };
 
-pc98::FarPtr tile_buffer() {
-    static const char key = 0;
-    return pc98::machine().alloc_conventional_once(&key, 32);
-}
-
 Tile select_tile(uint16_t pattern) {
     Tile t;
-    t.address = tile_buffer();
     if (pattern < 256) {
-        make_tile_pattern(t.address, static_cast<int16_t>(pattern / 16), static_cast<int16_t>(pattern % 16));
+        make_tile_pattern(t.bytes.data(), static_cast<int16_t>(pattern / 16), static_cast<int16_t>(pattern % 16));
         t.length = static_cast<int16_t>(draw_tables.current_tile_size / 4);
         t.valid = true;
         return t;
@@ -103,8 +96,8 @@ Tile select_tile(uint16_t pattern) {
     const size_t size = static_cast<size_t>(draw_tables.current_tile_size);
     const size_t start = static_cast<size_t>(pattern - 256) * size;
     // Bounded: a tile number past the end of the tile table draws nothing.
-    if (start + size > draw_tables.current_tiles.size()) return t;
-    pc98::machine().write_block(t.address, draw_tables.current_tiles.subspan(start, size));
+    if (start + size > draw_tables.current_tiles.size() || size > t.bytes.size()) return t;
+    std::copy_n(draw_tables.current_tiles.begin() + static_cast<ptrdiff_t>(start), size, t.bytes.begin());
     t.length = static_cast<int16_t>(size);
     t.valid = true;
     return t;
@@ -116,14 +109,14 @@ int16_t line_or_box(const Command& c, int16_t shape) {
     if (static_cast<size_t>(length) > c.available) return 0;
     int16_t x1 = c.s(1), y1 = c.s(2), x2 = c.s(3), y2 = c.s(4);
     if (!masked) {
-        if (styled) graphics_line(x1, y1, x2, y2, c.colour(), shape, kSwitchStyled, c.s(5), 0, {});
-        else graphics_line(x1, y1, x2, y2, c.colour(), shape, kSwitchPlain, 0, 0, {});
+        if (styled) graphics_line(x1, y1, x2, y2, c.colour(), shape, kSwitchStyled, c.s(5), 0);
+        else graphics_line(x1, y1, x2, y2, c.colour(), shape, kSwitchPlain, 0, 0);
         return length;
     }
     const uint16_t mask = c.w[5];
     const int16_t style = static_cast<int16_t>(styled ? c.w[6] : kStyleSolid);
     for (int k = 0; k < 8; ++k) {
-        if (mask & (1u << k)) graphics_line(x1, y1, x2, y2, c.colour(), shape, kSwitchStyled, style, 0, {});
+        if (mask & (1u << k)) graphics_line(x1, y1, x2, y2, c.colour(), shape, kSwitchStyled, style, 0);
         if (shape == kShapeBox) {
             ++x1, ++y1, --x2, --y2;
         } else if (x1 == x2 && y1 == y2) {
@@ -142,9 +135,9 @@ int16_t filled_box(const Command& c) {
     const int16_t length = patterned ? 6 : 5;
     if (static_cast<size_t>(length) > c.available) return 0;
     if (!patterned) {
-        graphics_line(c.s(1), c.s(2), c.s(3), c.s(4), c.colour(), kShapeFilledBox, kSwitchFill, c.second(), 0, {});
+        graphics_line(c.s(1), c.s(2), c.s(3), c.s(4), c.colour(), kShapeFilledBox, kSwitchFill, c.second(), 0);
     } else if (const Tile t = select_tile(c.w[5]); t.valid) {
-        graphics_line(c.s(1), c.s(2), c.s(3), c.s(4), c.colour(), kShapeFilledBox, kSwitchTile, 0, t.length, t.address);
+        graphics_line(c.s(1), c.s(2), c.s(3), c.s(4), c.colour(), kShapeFilledBox, kSwitchTile, 0, t.length, t.bytes.data());
     }
     return length;
 }
@@ -164,12 +157,12 @@ int16_t circle_shape(const Command& c, bool elliptic, bool arc, int16_t flags, b
         sx = c.s(a), sy = c.s(a + 1), ex = c.s(a + 2), ey = c.s(a + 3);
     }
     if (!fillable) {
-        graphics_circle(cx, cy, rx, ry, c.colour(), flags, sx, sy, ex, ey, 0, {});
+        graphics_circle(cx, cy, rx, ry, c.colour(), flags, sx, sy, ex, ey, 0);
     } else if (!patterned) {
-        graphics_circle(cx, cy, rx, ry, c.colour(), flags, sx, sy, ex, ey, c.second(), {});
+        graphics_circle(cx, cy, rx, ry, c.colour(), flags, sx, sy, ex, ey, c.second());
     } else if (const Tile t = select_tile(c.w[coords + 1]); t.valid) {
         const int16_t tiled = flags == kCircleFilled ? kCircleTiled : kArcTiled;
-        graphics_circle(cx, cy, rx, ry, c.colour(), tiled, sx, sy, ex, ey, t.length, t.address);
+        graphics_circle(cx, cy, rx, ry, c.colour(), tiled, sx, sy, ex, ey, t.length, t.bytes.data());
     }
     return length;
 }
@@ -179,7 +172,7 @@ int16_t paint(const Command& c) {
     const int16_t length = patterned ? 4 : 3;
     if (static_cast<size_t>(length) > c.available) return 0;
     if (!patterned) graphics_paint(c.s(1), c.s(2), c.second(), c.colour());
-    else if (const Tile t = select_tile(c.w[3]); t.valid) graphics_paint_tile(c.s(1), c.s(2), t.length, t.address, c.colour());
+    else if (const Tile t = select_tile(c.w[3]); t.valid) graphics_paint_tile(c.s(1), c.s(2), t.length, t.bytes.data(), c.colour());
     return length;
 }
 
@@ -188,7 +181,8 @@ int16_t bitmap(const Command& c, bool mask) {
     const size_t index = c.w[3];
     // Bounded: an index past the bitmap table draws nothing.
     if (index >= draw_tables.current_bitmaps.size()) return 4;
-    const pc98::FarPtr b = draw_tables.current_bitmaps[index];
+    const uint8_t* b = draw_tables.current_bitmaps[index];
+    if (b == nullptr) return 4;
     if (mask) put_mask_bitmap(c.s(1), c.s(2), b, c.colour(), c.second());
     else put_bitmap(c.s(1), c.s(2), b, c.second());
     return 4;
@@ -300,7 +294,7 @@ void apply_decoration_screen(const Decoration* d) {
         const int16_t mode = d->colour_count == 16 ? 2 : d->colour_depth == 4096 ? 1 : 0;
         graphics_color(0, 0, 7, mode);
         if (d->colour_depth != 8 && d->palette != nullptr && d->colour_count > 0) {
-            for (int16_t i = 0; i < d->colour_count; ++i) set_palette_entry(i, static_cast<int16_t>(d->palette[i]));
+            for (int16_t i = 0; i < d->colour_count; ++i) set_palette_entry(i, d->palette[i]);
         }
     }
     text_begin();

@@ -4,7 +4,6 @@
 #include <cstdint>
 #include <span>
 
-#include "machine/types.h"
 
 namespace game {
 
@@ -25,7 +24,7 @@ struct Decoration {
     int16_t colour_depth;   // 4096: 12-bit palette colours; 8: no palette to load
     const uint16_t* palette;  // colour_count words 0GRB, or null
     std::span<const uint8_t> tile_table;
-    std::span<const pc98::FarPtr> bitmap_table;  // bitmaps in the machine's memory
+    std::span<const uint8_t* const> bitmap_table;  // bitmaps in the blitters' format
     std::span<const char* const> string_table;
     std::span<const Symbol> symbol_table;
     const TextLabel* labels;              // or null
@@ -44,7 +43,7 @@ constexpr uint16_t draw_head(int type, int colour, int second = 0, uint16_t bits
 struct DrawTables {
     int16_t current_tile_size = 32;
     std::span<const uint8_t> current_tiles;
-    std::span<const pc98::FarPtr> current_bitmaps;
+    std::span<const uint8_t* const> current_bitmaps;
     std::span<const char* const> current_strings;
     std::span<const Symbol> current_symbols;
 };

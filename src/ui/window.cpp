@@ -24,7 +24,7 @@ void clear_window_area(const Window& w) {
     const int16_t y1 = static_cast<int16_t>(w.y * rh + inset(w.frame_insets, 8));
     const int16_t x2 = static_cast<int16_t>((w.x + w.width) * 8 - inset(w.frame_insets, 4));
     const int16_t y2 = static_cast<int16_t>((w.y + w.height) * rh - inset(w.frame_insets, 0));
-    graphics_line(x1, y1, x2, y2, 0, 2, 1, 0, 0, {});
+    graphics_line(x1, y1, x2, y2, 0, 2, 1, 0);
 }
 
 bool has_items(const Window& w) { return w.item_count > 0 && w.items != nullptr; }

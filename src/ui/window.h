@@ -11,6 +11,7 @@
 namespace game {
 
 struct Decoration;
+struct KeyBar;
 struct MenuItem;
 
 // An item's numeric range: minimum and maximum as 8-byte reals.
@@ -59,7 +60,7 @@ struct Window {
     InputFilter input_filter;
     uint16_t cancel_key;             // pushed by a right click; 0 = right click does nothing
     const uint16_t* special_key;     // yields kind 6, or null
-    const void* key_bar;             // function-key bar description, or null
+    const KeyBar* key_bar;            // function-key bar description, or null
     int16_t hotspot_count;
     const Hotspot* hotspots;
     int16_t selected;
