@@ -2,6 +2,8 @@
 #include <array>
 
 #include "fixture.h"
+#include "screen/library.h"
+#include "screen/region_store.h"
 
 namespace game::testing {
 namespace {
@@ -95,6 +97,19 @@ TEST_F(LioTest, TiledBoxRepeatsTheTileOnScreenLines) {
     for (int y = 21; y <= 28; ++y)
         for (int x = 17; x <= 46; ++x) EXPECT_EQ(pixel(x, y), ((x + y) % 2 == 0) ? 5 : 6) << x << "," << y;
     EXPECT_EQ(pixel(16, 25), 2);
+}
+
+TEST_F(LioTest, DitheredBoxInEightColours) {
+    // The system menu's box: the dither of colours 5 and 6 in a three-plane tile, bordered in 2.
+    graphics_color(0, 0, 7, 0);
+    std::array<uint8_t, 8> tile{};
+    const int16_t n = make_tile_pattern(tile.data(), 5, 6);
+    ASSERT_EQ(n, 6);
+    EXPECT_EQ(graphics_line(100, 50, 140, 60, 2, 2, 2, 0, n, tile.data()), 0);
+    for (int y = 51; y <= 59; ++y)
+        for (int x = 101; x <= 139; ++x) ASSERT_EQ(pixel(x, y), ((x + y) % 2 == 0) ? 5 : 6) << x << "," << y;
+    EXPECT_EQ(count(2, 100, 50, 140, 60), 2 * 41 + 2 * 9);
+    EXPECT_EQ(graphics_line(0, 0, 10, 10, 1, 2, 2, 0, 2, tile.data()), 5);  // a tile shorter than a row
 }
 
 TEST_F(LioTest, DrawingIsClippedToTheViewWindow) {
@@ -212,6 +227,18 @@ TEST_F(LioTest, ScreenSelectsAccessAndDisplayedPage) {
     graphics_screen(3, 0, 0, 0);
     EXPECT_EQ(m().state().graphics.display_on, 0);
     EXPECT_EQ(m().state().graphics.display_page, 0);
+}
+
+TEST_F(LioTest, LibraryStartLeavesPageZeroShownAndTheStoreEmpty) {
+    screen_library_begin(25, 1);
+    EXPECT_EQ(m().state().graphics.access_page, 0);
+    EXPECT_EQ(m().state().graphics.display_page, 0);
+    EXPECT_EQ(m().state().graphics.display_on, 1);
+    EXPECT_EQ(store_kind, 0);
+    EXPECT_EQ(store_pointer, kStoreRegion1);
+    EXPECT_EQ(save_region(3, 0, 0, 9, 9), 1);
+    screen_library_end();
+    EXPECT_EQ(m().state().graphics.access_page, 0);
 }
 
 TEST_F(LioTest, ClearFillsTheViewWindow) {
