@@ -53,7 +53,6 @@ struct Shifted {
     const uint8_t* src;
     int bpl, sh;
     uint8_t first() const { return static_cast<uint8_t>(src[0] >> sh); }
-    uint8_t middle(int k) const { return sh ? static_cast<uint8_t>((src[k - 1] << (8 - sh)) | (src[k] >> sh)) : src[k]; }
     uint8_t last(int k) const {
         if (sh == 0) return src[k];
         return static_cast<uint8_t>((src[k - 1] << (8 - sh)) | (k < bpl ? src[k] >> sh : 0));
@@ -121,7 +120,8 @@ int16_t set_up(int16_t x, int16_t y, const uint8_t* bitmap, int16_t colour, int1
     b.colour = colour;
     b.width = static_cast<int16_t>(le16(bitmap));
     b.height = static_cast<int16_t>(le16(bitmap + 2));
-    b.effective_mode = static_cast<int16_t>(std::clamp<int>(mode, 0, kRasterMask));
+    // The mode is compared unsigned: anything outside 0-5 is mode 5.
+    b.effective_mode = static_cast<uint16_t>(mode) > kRasterMask ? int16_t{kRasterMask} : mode;
     if (b.width < 1 || b.height < 1) return kBlitEmpty;
     const int right = x + b.width - 1, bottom = y + b.height - 1;
     if (x < 0 || y < 0 || right > kClipRight || bottom > kClipBottom) return kBlitOutside;

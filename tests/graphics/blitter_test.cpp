@@ -82,7 +82,7 @@ int reference_op(int mode, int d, int s) {
 
 TEST_F(BlitterTest, EveryModeAndShiftWritesWhatThePixelRuleSays) {
     sixteen_colour = 1;
-    for (int mode = 0; mode <= 6; ++mode)
+    for (int mode : {0, 1, 2, 3, 4, 5, 6, -1})
         for (int x = 0; x < 16; ++x)
             for (int w : {1, 5, 8, 9, 17, 33}) {
                 const auto b = bitmap(w, 3, 4, static_cast<uint8_t>(mode * 31 + x * 7 + w));
@@ -101,7 +101,7 @@ TEST_F(BlitterTest, EveryModeAndShiftWritesWhatThePixelRuleSays) {
                             int src = 0;
                             for (int p = 0; p < 4; ++p)
                                 src |= ((b[4 + size_t(p * bpl * 3 + y * bpl + (i - x) / 8)] >> (7 - (i - x) % 8)) & 1) << p;
-                            if (mode >= 5) {
+                            if (mode >= 5 || mode < 0) {
                                 want = src ? src : want;  // colour 0 shows the screen
                             } else {
                                 want = 0;
