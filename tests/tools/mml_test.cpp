@@ -344,6 +344,19 @@ A @1 c L c @0 c
     EXPECT_TRUE(restored);
 }
 
+TEST(Mml, LfoDirectiveSetsTheChipsLfo) {
+    struct Case {
+        const char* directive;
+        int value;
+    };
+    for (const Case& c : {Case{"", 0}, Case{"#lfo 0\n", 0}, Case{"#lfo 1\n", 0x08}, Case{"#lfo 8\n", 0x0F}}) {
+        int lfo = -1;
+        for (const Cmd& cmd : commands(compile_ok(std::string(c.directive) + "A c\n")))
+            if (cmd.op == 0x52 && cmd.reg == 0x22) lfo = cmd.value;
+        EXPECT_EQ(lfo, c.value) << c.directive;
+    }
+}
+
 TEST(Mml, NoiseChannelWritesItsModeAtEachNote) {
     int modes = 0;
     for (const Cmd& c : commands(compile_ok("J w5 c8 c8 w2 c8\n")))

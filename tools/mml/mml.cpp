@@ -28,7 +28,7 @@ constexpr int kNoiseChannel = 9;
 constexpr int kTicksPerQuarter = kTicksPerWhole / 4;
 constexpr int kDefaultTempo = 120;
 constexpr uint32_t kEnvelopeFrame = kSampleRate / 60;  // one PSG envelope step: 735 samples
-constexpr size_t kMaxEvents = 4'000'000;                 // bounds what nested repeats expand to
+constexpr size_t kMaxEvents = 1'000'000;                 // bounds what nested repeats expand to
 constexpr uint64_t kMaxSamples = uint64_t{kSampleRate} * 60 * 60 * 2;  // two hours
 
 // VGM commands.
