@@ -15,6 +15,9 @@ enum Function : uint8_t {
 
 // Settings: lio.cpp.
 void ginit(Machine& m, Regs& r);
+// Block: 0 mode, 1 switch, 2 access page (also selected through port A6h), 3 display byte:
+// bit 0 shows the graphics screen, bit 5 shows page 1 instead of page 0 (1: page 0 shown,
+// 0: display off while a screen is built, 21h: page 1 shown).
 void gscreen(Machine& m, Regs& r);
 void gview(Machine& m, Regs& r);
 void gcolor1(Machine& m, Regs& r);
