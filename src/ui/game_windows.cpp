@@ -28,6 +28,8 @@ template <int16_t N> void left_bunny_band() { left_bunny_region(N); }
 void ignore_click() {}
 
 // --- Main menu ----------------------------------------------------------------------------------
+// Quirk kept: the rows of buttons share rows 222-224 and the columns touch; regions are tested
+// in this order, so the upper row and the earlier button take such a click.
 constexpr std::array kMainMenuRegions = {
     region(271, 125, 421, 223, scene_preview),  region(137, 223, 264, 332, scene_shooting),
     region(276, 222, 412, 332, run_horse_race), region(136, 120, 268, 224, scene_casino),

@@ -89,6 +89,7 @@ uint16_t run_window(int16_t x, int16_t y, uint16_t flags, Window* window) {
             w->selected = next_enabled_item(static_cast<int16_t>(code & 0xFF));
             break;
         case 2:
+            // Bounded: only an index of one of the window's items becomes the focus.
             if ((code & 0xFF) < w->item_count) w->selected = static_cast<int16_t>(code & 0xFF);
             break;
         case 8:

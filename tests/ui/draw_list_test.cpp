@@ -165,6 +165,71 @@ TEST_F(DrawListTest, PatternsComeFromTheDitherOrTheTileTable) {
     EXPECT_EQ(pixel(27, 7), 0);
 }
 
+TEST_F(DrawListTest, EveryCommandTypeReadsItsOwnLength) {
+    // Each type once, with and without its optional words; a filled box at the end lands only
+    // if every command before it advanced by its right length.
+    static constexpr std::array<uint8_t, 4 + 3> kMask = {8, 0, 1, 0, 0xF0, 0, 0};  // 8 x 1, left half
+    static constexpr std::array<uint8_t, 4 + 4> kColour = {8, 0, 1, 0, 0xFF, 0x00, 0xFF, 0x00};  // colour 5, four planes
+    static const std::array<const uint8_t*, 2> kBitmaps = {kMask.data(), kColour.data()};
+    static const std::array<const char*, 1> kStrings = {"A"};
+    draw_tables.current_bitmaps = kBitmaps;
+    draw_tables.current_strings = kStrings;
+    static constexpr std::array<uint16_t, 6> kLine = {draw_head(1, 1), 0, 0, 1, 1, 0};
+    static const std::array<Symbol, 1> kSymbols = {Symbol{2, 2, kLine}};
+    draw_tables.current_symbols = kSymbols;
+    const std::vector<uint16_t> list = {
+        draw_head(1, 1), 0, 0, 5, 0,
+        draw_head(1, 1, 0, kDrawStyle), 0, 2, 5, 2, 0xAAAA,
+        draw_head(1, 1, 0, kDrawMask | kDrawStyle), 0, 4, 5, 4, 0x01, 0xFFFF,
+        draw_head(2, 1, 0, kDrawMask), 10, 10, 20, 20, 0x01,
+        draw_head(3, 1, 2), 30, 10, 40, 20,
+        draw_head(3, 1, 0, kDrawPattern), 50, 10, 60, 20, 0x12,
+        draw_head(4, 1), 100, 100, 10,
+        draw_head(5, 1, 2), 140, 100, 10,
+        draw_head(5, 1, 0, kDrawPattern), 180, 100, 10, 0x34,
+        draw_head(6, 1), 220, 100, 10, 230, 100, 220, 90,
+        draw_head(7, 1), 260, 100, 10, 270, 100, 260, 90,
+        draw_head(8, 1, 3), 300, 100, 10, 310, 100, 300, 90,
+        draw_head(8, 1, 0, kDrawPattern), 340, 100, 10, 350, 100, 340, 90, 0x12,
+        draw_head(9, 1), 100, 150, 10, 5,
+        draw_head(10, 1, 2), 140, 150, 10, 5,
+        draw_head(10, 1, 0, kDrawPattern), 180, 150, 10, 5, 0x34,
+        draw_head(11, 1), 220, 150, 10, 5, 230, 150, 220, 145,
+        draw_head(12, 1), 260, 150, 10, 5, 270, 150, 260, 145,
+        draw_head(13, 1, 3), 300, 150, 10, 5, 310, 150, 300, 145,
+        draw_head(13, 1, 0, kDrawPattern), 340, 150, 10, 5, 350, 150, 340, 145, 0x12,
+        draw_head(2, 9), 400, 100, 420, 120,
+        draw_head(14, 9, 4), 410, 110,
+        draw_head(2, 9), 430, 100, 450, 120,
+        draw_head(14, 9, 0, kDrawPattern), 440, 110, 0x44,
+        draw_head(15, 3, 0), 0, 300, 0,
+        draw_head(16, 0, 0), 16, 300, 1,
+        draw_head(17, 7, 0), 40, 300, 0x1100, 0,
+        draw_head(17, 7, 0, kDrawStyle), 60, 300, 0x1100, 0,
+        draw_head(18, 1), 1, 2, 3, 4, 5, 6,
+        draw_head(19, 2), 500, 300, 510, 310, 0,
+        draw_head(3, 11, 11), 600, 380, 609, 389,
+        0,
+    };
+    EXPECT_EQ(run_draw_list(0, 0, list), 0);
+    EXPECT_EQ(pixel(605, 385), 11) << "the last command";
+    EXPECT_EQ(pixel(410, 110), 4) << "paint inside its box";
+    EXPECT_EQ(pixel(445, 115), 4) << "tile paint of colours 4 and 4";
+    EXPECT_EQ(pixel(140, 100), 2) << "filled circle";
+    EXPECT_EQ(pixel(140, 150), 2) << "filled ellipse";
+    EXPECT_EQ(pixel(0, 300), 3) << "mask bitmap in colour 3";
+    EXPECT_EQ(pixel(4, 300), 0);
+    EXPECT_EQ(pixel(16, 300), 5) << "colour bitmap";
+    EXPECT_EQ(pixel(510, 310), 1) << "the symbol's line scaled by 10";
+    int lit = 0, vertical_lit = 0;
+    for (int y = 300; y < 316; ++y)
+        for (int x = 40; x < 48; ++x) lit += pixel(x, y) == 7;
+    for (int y = 300; y < 316; ++y)
+        for (int x = 60; x < 76; ++x) vertical_lit += pixel(x, y) == 7;
+    EXPECT_GT(lit, 10) << "font text in its 8 x 16 cell";
+    EXPECT_GT(vertical_lit, 10) << "vertical text moved down by 16 - 1 from its y";
+}
+
 TEST_F(DrawListTest, TheScreenSettingsSetRowsPaletteAndClearBothScreens) {
     static constexpr std::array<uint16_t, 16> kPalette = {0x000, 0x123, 0x456, 0x789, 0xABC, 0xDEF, 0x111, 0x222,
                                                           0x333, 0x444, 0x555, 0x666, 0x777, 0x888, 0x999, 0xAAA};
