@@ -1,0 +1,242 @@
+// The scenes that the main menu's regions start. Each runs as a region handler inside the main
+// menu's run_window and ends by closing that window and drawing the main menu again.
+#include "host/boot.h"
+#include "picture/picture.h"
+#include "scenario/text_window.h"
+#include "screen/graphics.h"
+#include "screen/text.h"
+#include "screen/timing.h"
+#include "shell/shell.h"
+#include "shell/state/game_state.h"
+#include "sound/music.h"
+#include "ui/window.h"
+
+namespace game {
+
+// The mini-games' entry points. Referenced weakly: until the casino and the gallery are linked
+// in, they are null and the regions that start them do nothing.
+[[gnu::weak]] void run_casino_hall();
+[[gnu::weak]] void build_gunfight_sheet();
+[[gnu::weak]] void run_bout(int16_t palette_choice);
+
+namespace {
+
+// "Bad command or file name": the command processor's answer when a program cannot be started.
+constexpr char kCannotStart[] = "Bad command or file name";
+constexpr uint16_t kStaffPause = 60;
+
+// Names are constants; the picture fields take them as char*.
+char* name(const char* literal) { return const_cast<char*>(literal); }
+
+void intro_page(int16_t n) {
+    gs.text_entry = n;
+    show_intro_page();
+}
+
+void fight_page(int16_t n) {
+    gs.text_entry = n;
+    show_fight_page();
+}
+
+void fight_lines(int16_t n) {
+    gs.text_entry = n;
+    show_fight_lines();
+}
+
+void portrait(const char* file) {
+    gs.picture_name = name(file);
+    gs.picture_kind = 3;
+    gs.picture_effect = 3;
+    gs.picture_x = 152;
+    gs.picture_y = 88;
+    show_picture();
+}
+
+void reveal(const char* file, int16_t x, int16_t y, int16_t transparent) {
+    show_picture_reveal(x, y, name(file), transparent);
+}
+
+void wipe(const char* file, int16_t x, int16_t y) { erase_picture_wipe(x, y, name(file)); }
+
+// "%d％"
+constexpr char kPercent[] = "%d\x81\x93";
+constexpr char kZeroPercent[] = "0\x81\x93";
+
+void show_bout_results() {
+    gs.shots_left = static_cast<int16_t>(60 - gs.shots_fired);
+    gs.hit_rate = gs.shots_fired == 0
+                      ? int16_t{0}
+                      : static_cast<int16_t>(static_cast<uint16_t>(100 * gs.gunmen_hit) /
+                                             static_cast<uint16_t>(gs.shots_fired));
+    gs.gunmen_missed = static_cast<int16_t>(gs.bout_quota - gs.gunmen_hit);
+
+    fight_lines(28);
+    text_printf_at(20, 21, "%d", gs.shots_fired);
+    text_printf_at(52, 21, "%d", gs.shots_left);
+    text_printf_at(20, 22, "%d", gs.gunmen_hit);
+    text_printf_at(52, 22, kPercent, gs.hit_rate);
+    // Quirk kept: the third row shows the hits again, beside the gunmen missed.
+    text_printf_at(20, 23, "%d", gs.gunmen_hit);
+    text_printf_at(52, 23, "%d", gs.gunmen_missed);
+    prompt_and_clear();
+
+    fight_lines(29);
+    text_printf_at(20, 20, "%d", gs.enemy_shots);
+    text_printf_at(20, 21, "%d", gs.player_hits_taken);
+    if (gs.enemy_shots == 0) {
+        text_printf_at(52, 21, "%s", kZeroPercent);
+    } else {
+        text_printf_at(52, 21, kPercent,
+                       static_cast<int16_t>(static_cast<uint16_t>(100 * gs.player_hits_taken) /
+                                            static_cast<uint16_t>(gs.enemy_shots)));
+    }
+    prompt_and_clear();
+}
+
+void show_bout_comments() {
+    if (gs.hit_rate < 15) {
+        for (int16_t n = 30; n <= 34; ++n) fight_page(n);
+    } else if (gs.hit_rate > 25) {
+        for (int16_t n = 35; n <= 37; ++n) fight_page(n);
+    } else {
+        fight_page(43);
+    }
+    if (gs.player_hits_taken > 9) fight_page(44);
+    if (gs.shots_left < 5)
+        for (int16_t n = 38; n <= 41; ++n) fight_page(n);
+}
+
+}  // namespace
+
+void run_viewer(const char* command_line) {
+    if (pc98::run_program(command_line) < 0) text_printf_at(0, 24, "%s", kCannotStart);
+}
+
+void scene_preview() {
+    clear_screens();
+    set_text_attr(7);
+    intro_page(1);
+
+    music_mimi();
+    gs.palette_choice = -1;  // the picture's own palette
+    portrait("maria1.pex");
+    intro_page(2);
+    clear_story_area();
+    portrait("maria3a.pex");
+    intro_page(3);
+    clear_story_area();
+
+    music_anj2();
+    portrait("anj1.pex");
+    intro_page(4);
+    clear_story_area();
+    portrait("anj3a.pex");
+    intro_page(5);
+    clear_story_area();
+
+    music_yulia();
+    portrait("yulia1.pex");
+    intro_page(6);
+    intro_page(7);
+    clear_story_area();
+
+    music_sayaka();
+    portrait("anna1.pex");
+    intro_page(8);
+    intro_page(9);
+    clear_story_area();
+
+    music_cuzco();
+    reveal("maria1.pex", 96, 2, 0);
+    reveal("anj1.pex", 306, 2, 0);
+    reveal("yulia1.pex", 65, 187, 0);
+    reveal("anna1.pex", 301, 187, 0);
+    clear_graphics_rect(48, 346, 544, 399);
+    intro_page(10);
+    intro_page(11);
+
+    gs.text_colour = 0;
+    gs.palette_choice = 0;
+    open_text_window();
+    run_viewer(kPreviewCommand);
+    close_window();
+    show_main_menu();
+}
+
+void scene_staff() {
+    clear_screens();
+    set_text_attr(7);
+    music_pelmon();
+    for (int16_t n = 13; n <= 41; ++n) {
+        switch (n) {
+            case 16: reveal("pelmon1.pex", 211, 106, 1); break;
+            case 17:
+                wipe("pelmon1.pex", 211, 106);
+                reveal("tusi1.pex", 211, 106, 1);
+                break;
+            case 23: wipe("tusi1.pex", 211, 106); break;
+            case 31: music_cuzco(); break;
+            case 34: reveal("flio1c.pex", 216, 106, 1); break;
+            case 36:
+                wipe("flio1c.pex", 216, 106);
+                wait_ticks(kStaffPause);
+                music_mimi();
+                reveal("maria1.pex", 216, 102, 1);
+                break;
+            case 40:
+                wipe("maria1.pex", 216, 102);
+                reveal("maria3a.pex", 216, 102, 1);
+                break;
+            default: break;
+        }
+        intro_page(n);
+    }
+    run_viewer(kStaffCommand);
+    close_window();
+    show_main_menu();
+}
+
+void shooting_series() {
+    gs.gallery_mode = 9;
+    music_combat2();
+    build_gunfight_sheet();
+    gs.text_entry = 66;
+    show_same_page();
+    gs.text_entry = 67;
+    show_same_page();
+    sound_driver_call(gs.current_music, MUSIC_MODE_STOP);
+    for (;;) {
+        run_bout(gs.palette_choice);
+        if (gs.bout_kills >= gs.bout_quota) fight_page(27);
+        show_bout_results();
+        show_bout_comments();
+        gs.text_entry = 65;
+        show_same_lines();
+        ask_yes_no();
+        clear_text_screen();
+        if (gs.answer_yes != 1) break;
+        fight_page(25);
+    }
+    fight_page(26);
+}
+
+void scene_shooting() {
+    if (!run_bout || !build_gunfight_sheet) return;  // the gallery is not linked in
+    clear_screens();
+    shooting_series();
+    close_window();
+    show_main_menu();
+}
+
+void scene_casino() {
+    if (!run_casino_hall) return;  // the casino is not linked in
+    clear_screens();
+    run_casino_hall();
+    graphics_screen(3, 0, 1, 0x21);
+    clear_graphics_rect(0, 0, 639, 399);
+    graphics_screen(3, 0, 0, 1);
+    close_window();
+    show_main_menu();
+}
+
+}  // namespace game
