@@ -4,11 +4,10 @@
 #include <iterator>
 
 #include "picture/picture.h"
+#include "shell/shell.h"
 #include "shell/state/game_state.h"
 
 namespace game {
-
-void clear_screens();   // the game shell's: hides the pointer, blanks both screens
 
 void show_roulette_screen() {
     clear_screens();
