@@ -353,6 +353,11 @@ TEST_F(Shell, CornerClickOpensTheSystemMenuOnlyInsideTheBounds) {
     EXPECT_TRUE(player_.done());
 }
 
+TEST_F(Shell, AViewerThatCannotBeStartedIsReportedAndTheSceneGoesOn) {
+    run_viewer("nosuchviewer yokoku.scr 1 0 1 20 1 4");
+    EXPECT_EQ(pc98::host::text_rows(t_.machine.state())[24], "Bad command or file name");
+}
+
 // --- The shooting series -------------------------------------------------------------------------
 
 struct SeriesCase {
