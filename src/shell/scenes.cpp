@@ -14,7 +14,9 @@
 namespace game {
 
 // The mini-games' entry points. Referenced weakly: until the casino and the gallery are linked
-// in, they are null and the regions that start them do nothing.
+// in, they are null and the regions that start them do nothing. A weak reference does not pull
+// an archive member in, so when they land their headers take the place of these declarations
+// (or their objects are linked whole).
 [[gnu::weak]] void run_casino_hall();
 [[gnu::weak]] void build_gunfight_sheet();
 [[gnu::weak]] void run_bout(int16_t palette_choice);

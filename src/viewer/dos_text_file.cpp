@@ -1,5 +1,7 @@
 #include "viewer/dos_text_file.h"
 
+#include <sys/stat.h>
+
 namespace game {
 
 namespace {
@@ -7,7 +9,11 @@ constexpr int kNoByte = -2;
 constexpr int kCtrlZ = 0x1A;
 }  // namespace
 
-DosTextFile::DosTextFile(const char* name) : file_(std::fopen(name, "rb")) {}
+DosTextFile::DosTextFile(const char* name) : file_(std::fopen(name, "rb")) {
+    // A directory opens here but not on MS-DOS.
+    struct stat st {};
+    if (file_ && (::fstat(::fileno(file_), &st) != 0 || S_ISDIR(st.st_mode))) close();
+}
 
 DosTextFile::~DosTextFile() { close(); }
 

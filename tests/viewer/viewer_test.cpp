@@ -264,10 +264,11 @@ TEST_F(Viewer, ColourOfTheComposedLine) {
     EXPECT_EQ(attrs[0], text_attr_byte(4));
 }
 
-TEST_F(Viewer, AMissingOrTooLongScriptNameCannotBeOpened) {
+TEST_F(Viewer, AMissingScriptATooLongNameOrADirectoryCannotBeOpened) {
     write_script("abcdefghi.scr", "X\r\n#\r\n");  // 13 characters: fits
     t_.machine.state().console.line_len = 0;
-    for (const char* name : {"missing.scr", "abcdefghij.scr"}) {
+    fs::create_directory("dir.scr");
+    for (const char* name : {"missing.scr", "abcdefghij.scr", "dir.scr"}) {
         testing::internal::CaptureStderr();
         const uint64_t before = t_.machine.retraces();
         EXPECT_NE(run({name, "1", "0", "1", "20", "1", "4"}), 0);
