@@ -1,0 +1,346 @@
+// The heroines' portraits, the staff scene's hosts, the hall's title and bunny girls, and the raid.
+#include <cmath>
+#include <numbers>
+
+#include "figure.h"
+#include "pictures.h"
+#include "shapes.h"
+
+namespace art {
+
+namespace {
+
+// Palette 9 names.
+constexpr int kBlue = 1, kRed = 2, kMagenta = 3, kGreen = 4, kCyan = 5, kYellow = 6, kWhite = 7;
+constexpr int kGrey = 8, kInk = 9, kBrown = 10, kSkin = 12, kOrange = 13, kMahogany = 14, kSilver = 15;
+constexpr double kPi = std::numbers::pi;
+
+// Hikari: blonde twin tails, red dress. Aoi: long blue-black hair, blue. Suzune: silver bob,
+// lavender. Koharu: brown ponytail, green.
+Look hikari() {
+    Look k;
+    k.style = HairStyle::TwinTails;
+    k.hair = kYellow, k.hair_light = kWhite, k.hair_dark = kOrange;
+    k.eye = kRed, k.eye_light = kOrange;
+    k.cloth = kRed, k.cloth_dark = kMahogany, k.accent = kWhite;
+    k.ribbon = false;
+    return k;
+}
+Look aoi() {
+    Look k;
+    k.style = HairStyle::Long;
+    k.hair = kBlue, k.hair_light = kCyan, k.hair_dark = kInk;
+    k.eye = kBlue, k.eye_light = kCyan;
+    k.cloth = kWhite, k.cloth_dark = kSilver, k.accent = kBlue;
+    k.mouth = Mouth::Calm;
+    k.hairband = true;
+    return k;
+}
+Look suzune() {
+    Look k;
+    k.style = HairStyle::Bob;
+    k.hair = kSilver, k.hair_light = kWhite, k.hair_dark = kGrey;
+    k.eye = kMagenta, k.eye_light = kWhite;
+    k.cloth = kMagenta, k.cloth_dark = kBlue, k.accent = kWhite;
+    k.ribbon = true;
+    return k;
+}
+Look koharu() {
+    Look k;
+    k.style = HairStyle::Ponytail;
+    k.hair = kBrown, k.hair_light = kOrange, k.hair_dark = kMahogany;
+    k.eye = kGreen, k.eye_light = kYellow;
+    k.cloth = kGreen, k.cloth_dark = kBrown, k.accent = kYellow;
+    k.mouth = Mouth::Grin;
+    return k;
+}
+
+constexpr int kPortraitW = 192, kPortraitH = 158;
+
+Canvas portrait(Look look) {
+    Canvas c(kPortraitW, kPortraitH, standard(9), 0);
+    draw_bust(c, look, 0, 0);
+    return c;
+}
+
+// Aoi in the evening: her own palette, a sunset behind her.
+Canvas aoi_evening() {
+    picture::Palette p = standard(9);
+    p[8] = 0x359;    // dusk violet
+    p[15] = 0x6CA;   // warm light
+    p[10] = 0x249;   // deep evening blue
+    Canvas c(kPortraitW, kPortraitH, p, 0);
+    c.shade(0, 0, kPortraitW - 1, kPortraitH - 1, [&](int x, int y) {
+        const double t = y / 158.0;
+        return ramp(x, y, t, {10, 10, 8, 13, 15, 6});
+    });
+    c.ellipse(150, 128, 22, 22, 6);
+    c.ellipse(150, 128, 16, 16, 7);
+    Canvas fig(kPortraitW, kPortraitH, p, 0);
+    Look k = aoi();
+    k.mouth = Mouth::Smile;
+    k.cloth = kBlue, k.cloth_dark = kInk, k.accent = kWhite;
+    k.tilt_left = true;
+    draw_bust(fig, k, 0, 0);
+    for (int y = 0; y < kPortraitH; ++y)
+        for (int x = 0; x < kPortraitW; ++x)
+            if (fig.get(x, y) != 0) c.set(x, y, fig.get(x, y));
+    return c;
+}
+
+bool in_wing(double px, double py, double cx, double cy, double rx, double ry, double angle) {
+    const double ca = std::cos(angle), sa = std::sin(angle);
+    const double dx = px - cx, dy = py - cy;
+    const double u = (dx * ca + dy * sa) / rx, v = (-dx * sa + dy * ca) / ry;
+    return u * u + v * v <= 1.0;
+}
+
+// ---- Staff scene hosts (background colour 0) ---------------------------------------------------
+
+Canvas penguin() {
+    Canvas c(192, 192, standard(9), 0);
+    const double cx = 96;
+    c.ellipse(cx, 120, 56, 66, kInk);              // body
+    c.ellipse(cx, 130, 40, 54, kWhite);            // belly
+    c.ellipse(cx, 62, 44, 40, kInk);               // head
+    c.ellipse(cx - 16, 64, 14, 16, kWhite);
+    c.ellipse(cx + 16, 64, 14, 16, kWhite);
+    c.ellipse(cx - 13, 66, 6, 8, kInk);
+    c.ellipse(cx + 13, 66, 6, 8, kInk);
+    c.ellipse(cx - 15, 62, 2.5, 3, kWhite);
+    c.ellipse(cx + 11, 62, 2.5, 3, kWhite);
+    c.polygon({{cx - 12, 84}, {cx + 12, 84}, {cx, 98}}, kOrange);
+    c.line(cx - 12, 84, cx + 12, 84, kYellow, 2);
+    c.ellipse(cx - 30, 84, 7, 4, kMagenta);
+    c.ellipse(cx + 30, 84, 7, 4, kMagenta);
+    // Flippers: one raised in greeting.
+    c.polygon({{cx - 52, 104}, {cx - 84, 70}, {cx - 74, 64}, {cx - 42, 96}}, kInk);
+    c.polygon({{cx + 52, 108}, {cx + 74, 158}, {cx + 62, 162}, {cx + 46, 124}}, kInk);
+    // Feet and a red bow tie.
+    c.ellipse(cx - 22, 184, 18, 7, kOrange);
+    c.ellipse(cx + 22, 184, 18, 7, kOrange);
+    c.polygon({{cx, 104}, {cx - 16, 96}, {cx - 16, 112}}, kRed);
+    c.polygon({{cx, 104}, {cx + 16, 96}, {cx + 16, 112}}, kRed);
+    c.ellipse(cx, 104, 4, 4, kRed);
+    // A small top hat.
+    c.fill_rect(static_cast<int>(cx - 16), 8, static_cast<int>(cx + 16), 30, kInk);
+    c.fill_rect(static_cast<int>(cx - 26), 28, static_cast<int>(cx + 26), 32, kInk);
+    c.fill_rect(static_cast<int>(cx - 16), 22, static_cast<int>(cx + 16), 26, kRed);
+    c.outline_against(0, kGrey);
+    return c;
+}
+
+Canvas robot() {
+    Canvas c(192, 192, standard(9), 0);
+    const double cx = 96;
+    // Antenna, head, body, arms, wheels.
+    c.line(cx, 10, cx, 30, kGrey, 3);
+    c.ellipse(cx, 10, 6, 6, kRed);
+    c.round_rect(46, 28, 146, 96, 14, kSilver);
+    c.round_rect(56, 40, 136, 84, 8, kInk);
+    c.ellipse(76, 60, 10, 10, kCyan);
+    c.ellipse(116, 60, 10, 10, kCyan);
+    c.ellipse(76, 60, 5, 5, kWhite);
+    c.ellipse(116, 60, 5, 5, kWhite);
+    c.stroke({{84, 74}, {96, 80}, {108, 74}}, kCyan, 2.5);
+    c.ellipse(40, 62, 8, 14, kGrey);
+    c.ellipse(152, 62, 8, 14, kGrey);
+    c.fill_rect(84, 96, 108, 106, kGrey);
+    c.round_rect(40, 104, 152, 172, 12, kSilver);
+    c.round_rect(58, 116, 134, 156, 6, kBlue);
+    for (int i = 0; i < 4; ++i) c.ellipse(72 + i * 16, 128, 4, 4, i % 2 ? kYellow : kGreen);
+    c.fill_rect(66, 142, 126, 146, kCyan);
+    c.round_rect(14, 110, 36, 160, 8, kGrey);
+    c.round_rect(156, 90, 178, 140, 8, kGrey);   // the raised arm
+    c.ellipse(25, 164, 10, 8, kSilver);
+    c.ellipse(167, 86, 10, 8, kSilver);
+    c.ellipse(66, 180, 14, 11, kInk);
+    c.ellipse(126, 180, 14, 11, kInk);
+    c.ellipse(66, 180, 5, 5, kGrey);
+    c.ellipse(126, 180, 5, 5, kGrey);
+    c.outline_against(0, kInk);
+    for (int y = 30; y < 96; y += 2) c.set(50, y, kWhite);
+    return c;
+}
+
+Canvas fairy() {
+    Canvas c(192, 192, standard(9), 0);
+    // Wings behind, translucent-looking by dithering with the cyan.
+    for (int s : {-1, 1}) {
+        c.shade(0, 0, 191, 191, [&](int x, int y) {
+            const double px = x + 0.5, py = y + 0.5;
+            const double wx = 96 + s * 46, wy = 76;
+            const bool upper = in_wing(px, py, wx, wy, 40, 30, s * 0.5);
+            const bool lower = in_wing(px, py, 96 + s * 36, 128, 26, 20, -s * 0.4);
+            if (!upper && !lower) return -1;
+            return blend(x, y, 0.45, kCyan, kWhite);
+        });
+    }
+    Look k;
+    k.style = HairStyle::Short;
+    k.hair = kGreen, k.hair_light = kYellow, k.hair_dark = kBrown;
+    k.eye = kGreen, k.eye_light = kYellow;
+    k.cloth = kCyan, k.cloth_dark = kBlue, k.accent = kYellow;
+    k.mouth = Mouth::Open;
+    Canvas fig(192, 158, standard(9), 0);
+    draw_bust(fig, k, 0, 0);
+    for (int y = 0; y < 158; ++y)
+        for (int x = 0; x < 192; ++x)
+            if (fig.get(x, y) != 0) c.set(x, y + 20, fig.get(x, y));
+    // A flower crown and sparkles.
+    for (int i = 0; i < 5; ++i) {
+        const double a = kPi * (1.15 + i * 0.175);
+        const double fx = 96 + 40 * std::cos(a), fy = 84 + 42 * std::sin(a);
+        c.ellipse(fx, fy, 5, 5, i % 2 ? kMagenta : kWhite);
+        c.ellipse(fx, fy, 2, 2, kYellow);
+    }
+    draw_sparkle(c, 24, 30, 8, kYellow);
+    draw_sparkle(c, 170, 24, 6, kWhite);
+    draw_sparkle(c, 16, 150, 5, kWhite);
+    return c;
+}
+
+// ---- The casino hall --------------------------------------------------------------------------
+
+Canvas bunny_title() {
+    picture::Palette p = standard(9);
+    p[1] = 0x102;    // night sky
+    p[5] = 0x4FF;    // neon pink
+    p[8] = 0x324;    // deep violet
+    p[15] = 0x8CF;   // lilac light
+    Canvas c(416, 288, p, 0);
+    // Night sky and a skyline of lights.
+    c.shade(0, 0, 415, 287, [&](int x, int y) { return ramp(x, y, y / 300.0, {0, 1, 8}); });
+    for (int i = 0; i < 60; ++i) c.set((i * 131) % 416, (i * 37) % 120, i % 4 ? 15 : 7);
+    for (int b = 0; b < 10; ++b) {
+        const int bx = b * 44 - 6, bw = 30 + (b * 13) % 14, bh = 40 + (b * 29) % 50;
+        c.fill_rect(bx, 288 - 40 - bh, bx + bw, 287, 1);
+        for (int wy = 288 - 36 - bh; wy < 280; wy += 8)
+            for (int wx = bx + 4; wx < bx + bw - 2; wx += 7)
+                if ((wx * 7 + wy * 3 + b) % 5 != 0) c.fill_rect(wx, wy, wx + 2, wy + 3, (wx + wy) % 3 ? 6 : 13);
+    }
+    // The sign.
+    c.round_rect(20, 18, 250, 96, 12, 5);
+    c.round_rect(24, 22, 246, 92, 10, 1);
+    const char* word = "CASINO";
+    c.text_bordered(135 - Canvas::text_width(word, 4) / 2 + 2, 26, word, 5, 3, 4);
+    c.text(135 - Canvas::text_width(word, 4) / 2, 24, word, 7, 4);
+    c.text_bordered(135 - Canvas::text_width("ルーレット", 2) / 2, 102, "ルーレット", 6, kInk, 2);
+    for (int i = 0; i < 12; ++i) c.ellipse(30 + i * 20, 96, 3, 3, i % 2 ? 6 : 7);
+    // Chips and cards tumbling at the lower left.
+    for (int i = 0; i < 5; ++i) {
+        const double x = 40 + i * 34, y = 200 + (i % 2) * 14;
+        c.ellipse(x, y + 4, 16, 9, kInk);
+        c.ellipse(x, y, 16, 9, i % 2 ? kRed : 6);
+        c.ellipse(x, y, 8, 4.5, 7);
+    }
+    c.round_rect(60, 150, 100, 206, 4, 7);
+    draw_heart(c, 80, 176, 12, kRed);
+    c.round_rect(108, 146, 148, 202, 4, 7);
+    draw_spade(c, 128, 170, 11, kInk);
+    // A bunny girl greeting, large on the right.
+    Canvas fig(192, 158, p, 0);
+    Look k = hikari();
+    k.bunny_ears = true;
+    k.cloth = kInk, k.cloth_dark = 8, k.accent = 7;
+    k.wink = true;
+    k.mouth = Mouth::Open;
+    draw_bust(fig, k, 0, 0);
+    for (int y = 0; y < 158; ++y)
+        for (int x = 0; x < 192; ++x)
+            if (fig.get(x, y) != 0) c.set(x + 216, y + 130, fig.get(x, y));
+    draw_sparkle(c, 230, 120, 8, 7);
+    draw_sparkle(c, 396, 150, 6, 6);
+    return c;
+}
+
+Canvas bunny_left() {
+    Canvas c(96, 200, standard(9), 0);
+    Look k = hikari();
+    k.cloth = kRed, k.cloth_dark = kMahogany;
+    draw_bunny_girl(c, k, 45, true);
+    return c;
+}
+
+Canvas bunny_right() {
+    Canvas c(88, 200, standard(9), 0);
+    Look k = aoi();
+    k.cloth = kBlue, k.cloth_dark = kInk;
+    draw_bunny_girl(c, k, 43, false);
+    return c;
+}
+
+// ---- The raid -----------------------------------------------------------------------------------
+
+void thug(Canvas& c, double cx, double base, double s, int coat) {
+    // A man in a hat and long coat, a gun held across the chest.
+    c.ellipse(cx, base - 150 * s, 17 * s, 19 * s, kSkin);
+    c.fill_rect(static_cast<int>(cx - 16 * s), static_cast<int>(base - 176 * s), static_cast<int>(cx + 16 * s), static_cast<int>(base - 160 * s), kInk);
+    c.ellipse(cx, base - 160 * s, 30 * s, 6 * s, kInk);
+    c.fill_rect(static_cast<int>(cx - 16 * s), static_cast<int>(base - 165 * s), static_cast<int>(cx + 16 * s), static_cast<int>(base - 162 * s), kRed);
+    c.fill_rect(static_cast<int>(cx - 13 * s), static_cast<int>(base - 150 * s), static_cast<int>(cx + 13 * s), static_cast<int>(base - 145 * s), kInk);   // sunglasses
+    c.polygon({{cx - 34 * s, base - 122 * s}, {cx + 34 * s, base - 122 * s}, {cx + 44 * s, base}, {cx - 44 * s, base}}, coat);
+    c.polygon({{cx - 8 * s, base - 122 * s}, {cx + 8 * s, base - 122 * s}, {cx, base - 90 * s}}, kWhite);
+    c.line(cx, base - 120 * s, cx, base - 96 * s, kRed, 3 * s);
+    c.line(cx - 46 * s, base - 78 * s, cx + 40 * s, base - 100 * s, kInk, 8 * s);   // the gun
+    c.line(cx + 40 * s, base - 100 * s, cx + 62 * s, base - 106 * s, kGrey, 4 * s);
+    c.ellipse(cx - 18 * s, base - 80 * s, 7 * s, 6 * s, kSkin);
+    c.ellipse(cx + 22 * s, base - 96 * s, 7 * s, 6 * s, kSkin);
+}
+
+Canvas raid() {
+    Canvas c(320, 184, standard(9), 0);
+    // A burst of light from the broken door behind them.
+    c.shade(0, 0, 319, 183, [&](int x, int y) {
+        const double dx = x + 0.5 - 160, dy = y + 0.5 - 70;
+        const double d = std::hypot(dx, dy) / 190.0;
+        const double a = std::atan2(dy, dx);
+        const double ray = 0.5 + 0.5 * std::cos(a * 14);
+        return ramp(x, y, d + 0.12 * ray, {7, 6, 13, kRed, kMahogany, kInk});
+    });
+    c.fill_rect(0, 166, 319, 183, kMahogany);
+    for (int x = 0; x < 320; x += 20) c.fill_rect(x, 166, x, 183, kInk);
+    thug(c, 62, 184, 0.62, kGrey);
+    thug(c, 258, 184, 0.62, kGrey);
+    thug(c, 160, 190, 0.9, kInk);
+    c.outline_against(-1, kInk);
+    // Shards of the door.
+    for (int i = 0; i < 9; ++i) {
+        const double a = i * 0.7 + 0.4, r = 60 + (i * 23) % 50;
+        const double x = 160 + r * std::cos(a) * 1.4, y = 70 + r * std::sin(a) * 0.8;
+        c.polygon({{x, y}, {x + 8, y + 3}, {x + 2, y + 10}}, kBrown);
+    }
+    const char* bang = "ＢＡＮＧ！";
+    c.text_bordered(12, 10, bang, kYellow, kRed, 2);
+    return c;
+}
+
+}  // namespace
+
+std::vector<PictureSource> people_pictures() {
+    return {
+        {"maria1.pex", true, [] { return portrait(hikari()); }},
+        {"maria3a.pex", true,
+         [] {
+             Look k = hikari();
+             k.wink = true;
+             k.mouth = Mouth::Open;
+             k.tilt_left = true;
+             k.cloth = kWhite, k.cloth_dark = kSilver, k.accent = kRed;
+             return portrait(k);
+         }},
+        {"anj1.pex", true, [] { return portrait(aoi()); }},
+        {"anj3a.pex", false, aoi_evening},
+        {"yulia1.pex", true, [] { return portrait(suzune()); }},
+        {"anna1.pex", true, [] { return portrait(koharu()); }},
+        {"pelmon1.pex", true, penguin},
+        {"tusi1.pex", true, robot},
+        {"flio1c.pex", true, fairy},
+        {"bunny.pex", false, bunny_title},
+        {"mar_bun2.pex", true, bunny_left},
+        {"anj_bun3.pex", true, bunny_right},
+        {"jay1.pex", false, raid},
+    };
+}
+
+}  // namespace art

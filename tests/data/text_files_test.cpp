@@ -1,0 +1,172 @@
+// The scenario texts hold every entry the game shows, each fitting the rows it is shown in, and
+// the scroll scripts end with their mark. The files are read as the game reads them: lines end in
+// CR LF, a line holding 0xFF starts the next entry, and a shown line ends at its first control byte.
+#include <map>
+
+#include "game_data.h"
+
+namespace {
+
+using Entries = std::vector<std::vector<std::string>>;   // entry n = lines after the n-th marker
+
+Entries read_entries(const std::string& name) {
+    const auto bytes = game_data::read(name);
+    EXPECT_TRUE(bytes.has_value()) << name;
+    Entries entries(1);
+    if (!bytes) return entries;
+    std::string line;
+    auto finish = [&] {
+        if (line.find('\xFF') != std::string::npos) {
+            entries.emplace_back();
+        } else {
+            std::size_t end = 0;
+            while (end < line.size() && static_cast<unsigned char>(line[end]) >= 0x20) ++end;
+            entries.back().push_back(line.substr(0, end));
+        }
+        line.clear();
+    };
+    for (std::uint8_t b : *bytes) {
+        if (b == '\n') {
+            finish();
+            continue;
+        }
+        line.push_back(static_cast<char>(b));
+    }
+    if (!line.empty()) finish();
+    return entries;
+}
+
+// Lines as the reader takes them from the file: physical lines, the CR kept, for length checks.
+std::size_t longest_physical_line(const std::vector<std::string>& lines) {
+    std::size_t m = 0;
+    for (const auto& l : lines) m = std::max(m, l.size());
+    return m;
+}
+
+struct Use {
+    int first, last;
+    int rows;            // rows the entry may take
+    bool prompt = false; // a page prompt stands at the right of the fourth (or the last low) row
+};
+
+void check_uses(const std::string& file, const Entries& e, const std::vector<Use>& uses) {
+    for (const Use& u : uses)
+        for (int n = u.first; n <= u.last; ++n) {
+            SCOPED_TRACE(file + " entry " + std::to_string(n));
+            ASSERT_LT(static_cast<std::size_t>(n), e.size()) << "the entry is missing";
+            const auto& lines = e[static_cast<std::size_t>(n)];
+            ASSERT_FALSE(lines.empty()) << "the entry is empty";
+            EXPECT_LE(static_cast<int>(lines.size()), u.rows);
+            // A line of 79 bytes or more would run on into a second row.
+            EXPECT_LE(longest_physical_line(lines), 78u);
+            if (u.prompt) {
+                const std::size_t row = u.rows == 5 ? 3 : 2;   // row 23 in the window, row 24 below
+                if (lines.size() > row) {
+EXPECT_LE(lines[row].size(), 74u) << "the ▼ would cover the text";
+}
+            }
+        }
+}
+
+TEST(Texts, SameHoldsEveryEntryTheGameShowsAndEachFitsItsRows) {
+    const Entries e = read_entries("same.tx");
+    // Opening message: from row 6 at column 0, lines of up to 79 bytes.
+    ASSERT_GT(e.size(), 1u);
+    EXPECT_FALSE(e[1].empty());
+    EXPECT_LE(e[1].size(), 12u);
+    EXPECT_LE(longest_physical_line(e[1]), 79u);
+    check_uses("same.tx", e,
+               {
+                   {11, 11, 5}, {12, 12, 5, true}, {13, 13, 5, true}, {14, 14, 5}, {15, 15, 5, true},
+                   {16, 16, 4}, {17, 17, 5, true}, {18, 18, 4}, {20, 20, 5}, {23, 23, 5, true}, {27, 27, 5, true},
+                   {65, 65, 5}, {66, 69, 5, true}, {70, 73, 4}, {75, 76, 4}, {77, 77, 5, true}, {78, 78, 4},
+                   {80, 80, 5, true}, {81, 86, 4}, {87, 87, 5, true},
+                   // The lower area (rows 22-24); the money stands on row 24 after 21 and 32, and
+                   // the prize on row 23 after 31.
+                   {2, 2, 3}, {19, 19, 3}, {21, 21, 2}, {22, 22, 3}, {24, 24, 3}, {29, 29, 3}, {31, 31, 1},
+                   {32, 32, 2}, {33, 33, 3}, {42, 42, 3, true}, {43, 43, 3, true},
+                   {34, 41, 3, true}, {44, 51, 3, true}, {52, 64, 3, true}, {88, 98, 3, true},
+               });
+}
+
+TEST(Texts, TheHorseIsDrawnSoThatItsLegsTailAndEyeAreWhereTheRaceAnimatesThem) {
+    const Entries e = read_entries("same.tx");
+    ASSERT_GT(e.size(), 28u);
+    const auto& horse = e[28];
+    // Three rows: the body, the tail row and the legs; the fourth row of each horse's four is its name.
+    ASSERT_EQ(horse.size(), 3u);
+    const std::string legs1 = "  \x81\x5F\x81\x5F \x81\x5E\x81\x5E ";   // "  ＼＼ ／／ "
+    const std::string legs2 = " \x81\x5E\x81\x5E   \x81\x5F\x81\x5F";   // " ／／   ＼＼"
+    EXPECT_EQ(horse[2], legs1);
+    EXPECT_EQ(legs1.size(), legs2.size());
+    EXPECT_GE(horse[0].size(), 15u);
+    EXPECT_EQ(horse[0].substr(11, 4), ">\xDF>>") << "the head the victory animation nods, with the eye at column 12";
+    EXPECT_EQ(horse[1][2], '(') << "the tail the victory animation wags";
+    for (const auto& l : horse) EXPECT_LE(l.size(), 16u) << "a horse near the post stays on its rows";
+}
+
+TEST(Texts, FightHoldsEveryEntryAndTheResultPagesLeaveRoomForTheNumbers) {
+    const Entries e = read_entries("fight.tx");
+    check_uses("fight.tx", e,
+               {{1, 1, 5}, {2, 6, 5, true}, {24, 27, 5, true}, {30, 41, 5, true}, {43, 44, 5, true}});
+    ASSERT_GT(e.size(), 29u);
+    // The numbers are printed at columns 20 and 52 (the lines start at column 2).
+    auto blank_at = [](const std::string& line, int column) {
+        for (int c = column; c < column + 4; ++c) {
+            const auto i = static_cast<std::size_t>(c - 2);
+            if (i < line.size() && line[i] != ' ') return false;
+        }
+        return true;
+    };
+    const auto& p28 = e[28];
+    ASSERT_GE(p28.size(), 4u);
+    EXPECT_LE(p28.size(), 5u);
+    for (int row : {21, 22, 23})
+        for (int col : {20, 52}) EXPECT_TRUE(blank_at(p28[static_cast<std::size_t>(row - 20)], col)) << "page 28 row " << row << " column " << col;
+    const auto& p29 = e[29];
+    ASSERT_GE(p29.size(), 2u);
+    EXPECT_LE(p29.size(), 5u);
+    EXPECT_TRUE(blank_at(p29[0], 20));
+    EXPECT_TRUE(blank_at(p29[1], 20));
+    EXPECT_TRUE(blank_at(p29[1], 52));
+    // The labels stand left of the numbers.
+    EXPECT_LT(p28[1].find_first_not_of(' '), 18u);
+}
+
+TEST(Texts, ShoukaiHoldsTheIntroductionAndTheStaffScene) {
+    const Entries e = read_entries("shoukai.tx");
+    check_uses("shoukai.tx", e, {{1, 11, 5, true}, {13, 41, 5, true}});
+}
+
+std::vector<std::string> script_lines(const std::string& name) {
+    const auto bytes = game_data::read(name);
+    EXPECT_TRUE(bytes.has_value()) << name;
+    std::vector<std::string> lines;
+    std::string line;
+    for (std::uint8_t b : bytes.value_or(std::vector<std::uint8_t>{})) {
+        if (b == '\n') {
+            if (!line.empty() && line.back() == '\r') line.pop_back();
+            lines.push_back(line);
+            line.clear();
+        } else {
+            line.push_back(static_cast<char>(b));
+        }
+    }
+    if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+TEST(Texts, ScrollScriptsRollTheirLinesAndEndWithTheMark) {
+    for (const char* name : {"yokoku.scr", "staff.scr"}) {
+        SCOPED_TRACE(name);
+        const auto lines = script_lines(name);
+        std::size_t mark = 0;
+        while (mark < lines.size() && !(lines[mark].size() > 0 && lines[mark][0] == '#')) ++mark;
+        ASSERT_LT(mark, lines.size()) << "no end mark";
+        EXPECT_GE(mark, 5u) << "the show has lines";
+        EXPECT_LE(mark, 24u) << "each line takes about five seconds to rise";
+        for (std::size_t i = 0; i < mark; ++i) EXPECT_LE(lines[i].size(), 79u) << "line " << i + 1 << " would be split";
+    }
+}
+
+}  // namespace
