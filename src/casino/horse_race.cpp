@@ -1,0 +1,280 @@
+// The horse race: five horses of text characters, odds dealt before each race, a bet on a horse
+// and a stake on the calculator, turns of random advances with commentary, and the prize.
+#include <algorithm>
+#include <array>
+
+#include "casino/casino.h"
+#include "scenario/text_reader.h"
+#include "scenario/text_window.h"
+#include "screen/graphics.h"
+#include "screen/mouse.h"
+#include "screen/text.h"
+#include "screen/timing.h"
+#include "shell/shell.h"
+#include "shell/state/game_state.h"
+#include "sound/music.h"
+#include "ui/window.h"
+
+namespace game {
+
+namespace {
+
+constexpr int16_t kWhite = 7;
+constexpr int16_t kHorsePictureEntry = 28;
+constexpr int16_t kHorseRowsApart = 4;
+constexpr int16_t kMaxAdvance = 10;
+constexpr int16_t kMaxOdds = 9;  // drawn 0-9, plus 1
+constexpr int16_t kPostColumn = 70;
+constexpr int16_t kCourses = 4;
+
+constexpr std::array<const char*, kHorses> kHorseNames = {
+    "\x82\x50\x94\xd4 \xc3\xc2\xc9\xb6\xcc\xde\xc4\xd8",      // "１番 ﾃﾂﾉｶﾌﾞﾄﾘ"
+    "\x82\x51\x94\xd4 \xca\xd4\xc3\xd6\xb3\xba\xb3",          // "２番 ﾊﾔﾃﾖｳｺｳ"
+    "\x82\x52\x94\xd4 \xb7\xde\xdd\xb6\xde\xc3\xb2\xb5\xb3",  // "３番 ｷﾞﾝｶﾞﾃｲｵｳ"
+    "\x82\x53\x94\xd4 \xbb\xb8\xd7\xcc\xcc\xde\xb7\xb5",      // "４番 ｻｸﾗﾌﾌﾞｷｵ"
+    "\x82\x54\x94\xd4 \xc4\xde\xd7\xba\xde\xdd\xb5\xb0",      // "５番 ﾄﾞﾗｺﾞﾝｵｰ"
+};
+
+constexpr char kLegsApart[] = "  \x81\x5f\x81\x5f \x81\x5e\x81\x5e ";     // "  ＼＼ ／／ "
+constexpr char kLegsTogether[] = " \x81\x5e\x81\x5e   \x81\x5f\x81\x5f";  // " ／／   ＼＼"
+constexpr char kOddsFormat[] =  // "各馬の賭け率は、 %d倍　%d倍　%d倍　%d倍  %d倍　です。"
+    "\x8a\x65\x94\x6e\x82\xcc\x93\x71\x82\xaf\x97\xa6\x82\xcd\x81\x41 %d\x94\x7b\x81\x40%d\x94\x7b\x81\x40"
+    "%d\x94\x7b\x81\x40%d\x94\x7b  %d\x94\x7b\x81\x40\x82\xc5\x82\xb7\x81\x42";
+constexpr char kWinnerFormat[] = "%d \x94\xd4\x82\xaa\x97\x44\x8f\x9f\x82\xc5\x82\xb7\x81\x49";  // "%d 番が優勝です！"
+constexpr char kPrizeFormat[] =  // "賞金は %d 万円です。"
+    "\x8f\xdc\x8b\xe0\x82\xcd %d \x96\x9c\x89\x7e\x82\xc5\x82\xb7\x81\x42";
+constexpr char kHeadOut[] = "  >\xdf>>";  // "  >ﾟ>>"
+constexpr char kHeadIn[] = ">\xdf>>  ";   // ">ﾟ>>  "
+constexpr char kEye[] = "\xdf";           // "ﾟ"
+
+// The commentary of each course: its first and its last entry.
+struct Course {
+    int16_t base, last;
+};
+constexpr std::array<Course, kCourses> kCourseEntries = {{{34, 41}, {44, 51}, {52, 64}, {88, 98}}};
+
+const Course& course_of(int16_t course) {
+    return kCourseEntries[static_cast<size_t>(std::clamp<int16_t>(course, 1, kCourses) - 1)];
+}
+
+void draw_finish_post() {
+    for (int16_t row = 0; row <= 18; ++row) {
+        const char* post = row == 8 ? "|\xba\xde|"  // "|ｺﾞ|"
+                           : row == 10 ? "|I |"
+                           : row == 12 ? "|\xd9 |"   // "|ﾙ |"
+                                       : "|  |";
+        text_printf_at(kPostColumn, row, post);
+    }
+}
+
+void gallop() {
+    for (int pass = 0; pass < 2; ++pass) {
+        for (size_t i = 0; i < kHorses; ++i) {
+            set_text_attr(static_cast<int16_t>(i + 2));
+            const auto row = static_cast<int16_t>(gs.horse_rows[i] + 2);
+            text_printf_at(gs.horse_columns[i], row, kLegsApart);
+            wait_ticks(6);
+            text_printf_at(gs.horse_columns[i], row, kLegsTogether);
+            wait_ticks(6);
+        }
+    }
+}
+
+void finish_animation(size_t w) {
+    set_text_attr(static_cast<int16_t>(w + 2));
+    const int16_t column = gs.horse_columns[w], row = gs.horse_rows[w];
+    for (int k = 0; k < 6; ++k) {
+        text_printf_at(static_cast<int16_t>(column + 11), row, kHeadOut);
+        text_printf_at(static_cast<int16_t>(column + 2), static_cast<int16_t>(row + 1), ")");
+        wait_ticks(10);
+        text_printf_at(static_cast<int16_t>(column + 11), row, kHeadIn);
+        text_printf_at(static_cast<int16_t>(column + 2), static_cast<int16_t>(row + 1), "(");
+        wait_ticks(10);
+    }
+    for (int16_t attr = 1; attr <= 4; ++attr) {
+        set_text_attr(attr);
+        text_printf_at(static_cast<int16_t>(column + 12), row, kEye);
+        wait_ticks(18);
+    }
+}
+
+// How the betting turn ends.
+enum class Bet { Placed, Abandoned, Refused };
+
+Bet betting_turn() {
+    for (size_t i = 0; i < kHorses; ++i) {
+        set_text_attr(static_cast<int16_t>(i + 2));
+        text_printf_at(2, static_cast<int16_t>(3 + 4 * i), "%s", kHorseNames[i]);
+    }
+    for (auto& odds : gs.horse_odds) odds = static_cast<int16_t>(draw_random(kMaxOdds) + 1);
+    set_text_attr(kWhite);
+    text_clear_rect(0, 22, 79, 24);
+    text_printf_at(2, 22, kOddsFormat, gs.horse_odds[0], gs.horse_odds[1], gs.horse_odds[2], gs.horse_odds[3],
+                   gs.horse_odds[4]);
+    prompt_and_clear_low();
+
+    set_text_attr(kWhite);
+    gs.text_entry = 29;
+    show_same_low();
+    gs.entry_limit_mode = 1;
+    run_calculator(kCalculatorX, kCalculatorY);
+    gs.entry_limit_mode = 0;
+    if (gs.calculator_exit == static_cast<int16_t>(kEscapeExit)) {
+        gs.calculator_exit = 0;
+        return Bet::Abandoned;
+    }
+    text_clear_rect(0, 22, 79, 24);
+    gs.chosen_horse = gs.entered_amount;
+    stake_bet();
+    if (gs.calculator_exit == static_cast<int16_t>(kEscapeExit)) {
+        gs.calculator_exit = 0;
+        return Bet::Abandoned;
+    }
+    if (gs.answer_yes == 0) {
+        gs.money = static_cast<int16_t>(gs.money + gs.entered_amount);
+        return Bet::Refused;
+    }
+    draw_horses(0);
+    clear_race_area();
+    set_text_attr(kWhite);
+    gs.text_entry = course_of(gs.race_course).base;
+    show_same_low();
+    prompt_and_clear_low();
+    music_keiba3();
+    return Bet::Placed;
+}
+
+// The finish of a race that horse w (counted from 0) has won.
+void finish(int16_t w) {
+    const auto wi = static_cast<size_t>(w);
+    sound_driver_call(gs.current_music, MUSIC_MODE_STOP);
+    ++gs.races_lost;
+    gs.text_entry = 42;
+    show_same_low();
+    prompt_and_clear_low();
+    text_printf_at(2, 22, kWinnerFormat, w + 1);
+    music_charge();
+    wait_ticks(25);
+    music_vic2();
+    finish_animation(wi);
+    text_clear_rect(0, 22, 79, 24);
+    if (w + 1 == gs.chosen_horse) {
+        const int16_t prize = race_prize(w);
+        gs.text_entry = 31;
+        show_same_low();
+        text_printf_at(2, 23, kPrizeFormat, prize);
+    } else {
+        gs.text_entry = 32;
+        show_same_low();
+    }
+    prompt_and_clear_low();
+    gs.text_entry = 43;
+    show_same_low();
+    prompt_and_clear_low();
+    check_broke();
+    check_money_cap();
+    show_money(kMoneyRow);
+    prompt_and_clear_low();
+}
+
+}  // namespace
+
+void draw_horses(int16_t first) {
+    for (auto i = static_cast<size_t>(first); i < kHorses; ++i) {
+        gs.text_column = gs.horse_columns[i];
+        gs.horse_rows[i] = static_cast<int16_t>(kHorseRowsApart * i);
+        gs.text_row = gs.horse_rows[i];
+        gs.text_file_name = const_cast<char*>("same.tx");
+        gs.text_entry = kHorsePictureEntry;
+        gs.text_colour = static_cast<int16_t>(i + 2);
+        show_text_entry();
+    }
+}
+
+void clear_race_area() {
+    hide_pointer();
+    clear_graphics_rect(528, 260, 637, 303);
+    clear_graphics_rect(0, 71, 639, 295);
+    text_clear_rect(16, kEntryRow, 79, kEntryRow);
+}
+
+void advance_horses() {
+    for (auto& column : gs.horse_columns) column = static_cast<int16_t>(column + draw_random(kMaxAdvance));
+    if (gs.races_lost >= kHelpAfterLosses) {
+        const auto helped = static_cast<size_t>(std::clamp<int16_t>(gs.chosen_horse, 1, kHorses) - 1);
+        gs.horse_columns[helped] = static_cast<int16_t>(gs.horse_columns[helped] + kHelpColumns);
+    }
+}
+
+int16_t race_winner() {
+    for (size_t i = 0; i < kHorses; ++i) {
+        if (gs.horse_columns[i] > kFinishColumn) return static_cast<int16_t>(i);
+    }
+    return -1;
+}
+
+int16_t commentary_entry(int16_t course, int16_t turn) {
+    const Course& c = course_of(course);
+    return static_cast<int16_t>(std::min<int>(c.base + turn, c.last));
+}
+
+int16_t race_prize(int16_t w) {
+    if (w + 1 != gs.chosen_horse) return 0;
+    gs.races_lost = 0;
+    const auto prize = static_cast<int16_t>(gs.horse_odds[static_cast<size_t>(w)] * gs.bet_amount);
+    gs.money = static_cast<int16_t>(gs.money + prize);
+    return prize;
+}
+
+void run_horse_race() {
+    gs.race_course = 1;
+    gs.races_lost = 0;
+    for (bool play_on = true; play_on;) {
+        // A new race.
+        music_keiba2();
+        gs.race_turn = 0;
+        clear_screens();
+        gs.entry_limit_mode = 0;
+        gs.horse_columns.fill(kStartColumn);
+        bool betting = true;
+        bool restart = false;
+        for (;;) {
+            text_clear_rect(0, 0, 79, 20);
+            if (!betting) advance_horses();
+            draw_horses(0);
+            set_text_attr(kWhite);
+            gs.text_entry = commentary_entry(gs.race_course, gs.race_turn);
+            draw_finish_post();
+            show_same_low();
+            wait_ticks(30);
+            if (betting) {
+                const Bet bet = betting_turn();
+                if (bet == Bet::Refused) {
+                    restart = true;
+                    break;
+                }
+                if (bet == Bet::Abandoned) break;
+                betting = false;
+            }
+            set_text_attr(kWhite);
+            ++gs.race_turn;
+            gallop();
+            set_text_attr(kWhite);
+            const int16_t w = race_winner();
+            if (w >= 0) {
+                finish(w);
+                break;
+            }
+        }
+        if (restart) continue;  // the same course again, with new odds
+        ask_continue();
+        play_on = gs.answer_yes == 1;
+        if (play_on) gs.race_course = static_cast<int16_t>(gs.race_course % kCourses + 1);
+    }
+    set_text_attr(kWhite);
+    gs.text_colour = 7;
+    close_window();
+    show_main_menu();
+}
+
+}  // namespace game
