@@ -1,0 +1,164 @@
+// The casino on a headless machine: a game directory of its own with a "same.tx" whose entry n
+// reads "S<n>" and plain-coloured pictures of the sizes the hall draws, the screen library
+// started, and a player who answers every page prompt and acts when the screen shows a text.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "host/dump.h"
+#include "piccvt/convert.h"
+#include "screen/keyboard.h"
+#include "screen/library.h"
+#include "screen/mouse.h"
+#include "screen/text.h"
+#include "shell/shell.h"
+#include "shell/state/game_state.h"
+#include "support/test_machine.h"
+#include "ui/game_windows.h"
+#include "ui/window.h"
+
+namespace game::testing {
+
+namespace fs = std::filesystem;
+using pc98::Machine;
+
+// Thrown from the retrace hook when a flow runs past its time.
+struct Timeout : std::runtime_error {
+    Timeout() : std::runtime_error("the flow did not end in time") {}
+};
+
+inline std::string tx_file(char tag, int entries) {
+    std::string s;
+    for (int n = 1; n <= entries; ++n) s += "\xff\r\n" + std::string(1, tag) + std::to_string(n) + "\r\n";
+    return s;
+}
+
+// A picture of one colour with a frame of another, so that a screenshot shows where it went.
+inline void write_picture(const std::string& name, int width, int height, uint8_t fill, uint8_t frame) {
+    piccvt::IndexedImage image;
+    image.width = width;
+    image.height = height;
+    image.indices.assign(static_cast<size_t>(width * height), fill);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x < 2 || y < 2 || x >= width - 2 || y >= height - 2) image.indices[static_cast<size_t>(y * width + x)] = frame;
+    image.palette = {0x000, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0xFFF,
+                     0x777, 0x008, 0x080, 0x088, 0x800, 0x808, 0x880, 0xAAA};
+    const auto storage = piccvt::storage_for_path(name);
+    piccvt::write_file(name, piccvt::encode_picture_file(image, storage));
+}
+
+struct Player {
+    struct Step {
+        std::string when;
+        std::function<void(Machine&)> act;
+    };
+    void add(std::string when, std::function<void(Machine&)> act) { steps.push_back({std::move(when), std::move(act)}); }
+    void click(std::string when, int x, int y, bool right = false) {
+        add(std::move(when), [x, y, right](Machine& m) {
+            m.mouse_move(x, y);
+            m.mouse_button(right ? 1 : 0, true);
+            m.mouse_button(right ? 1 : 0, false);
+        });
+    }
+    void key(std::string when, Machine::Key k) {
+        add(std::move(when), [k](Machine& m) { m.key_press(k, false, false, true); });
+    }
+
+    void on_retrace(Machine& m) {
+        if (--quiet > 0) return;
+        const auto rows = pc98::host::text_rows(m.state());
+        const bool prompt = rows[23].find("▼") != std::string::npos || rows[24].find("▼") != std::string::npos;
+        if (prompt) {
+            if (m.state().keyboard.count == 0) {
+                pages.push_back(rows);
+                m.key_press(Machine::Key::Return, false, false, true);
+            }
+            return;
+        }
+        if (steps.empty()) return;
+        bool shown = false;
+        for (const std::string& row : rows) shown = shown || row.find(steps.front().when) != std::string::npos;
+        if (!shown) return;
+        steps.front().act(m);
+        steps.pop_front();
+        quiet = 12;  // the driver holds a click for 8 retraces: let it end before the next step
+    }
+
+    // Whether some prompted page showed `text` on one of its rows.
+    bool saw(const std::string& text) const {
+        for (const auto& rows : pages)
+            for (const std::string& row : rows)
+                if (row.find(text) != std::string::npos) return true;
+        return false;
+    }
+
+    std::deque<Step> steps;
+    std::vector<std::array<std::string, pc98::kTextRows>> pages;
+    int quiet = 0;
+};
+
+class CasinoTest : public ::testing::Test {
+protected:
+    CasinoTest() {
+        dir_ = fs::temp_directory_path() / ("casino_test_" + std::to_string(::getpid()));
+        fs::create_directories(dir_);
+        old_dir_ = fs::current_path();
+        fs::current_path(dir_);
+        std::ofstream("same.tx", std::ios::binary) << tx_file('S', 100);
+        write_picture("m_menu1.pex", 384, 288, 9, 7);
+        write_picture("bunny.pex", 416, 384, 5, 7);
+        write_picture("wheel1.pex", 216, 196, 10, 2);
+        write_picture("wheel2.pex", 216, 196, 11, 3);
+        write_picture("layout.pex", 224, 220, 12, 7);
+        write_picture("mar_bun2.pex", 96, 200, 13, 5);
+        write_picture("anj_bun3.pex", 88, 200, 13, 5);
+        write_picture("ball.ped", 16, 16, 7, 15);
+        write_picture("tip.ped", 16, 16, 6, 14);
+        write_picture("dentaku.pex", 152, 80, 8, 15);
+        write_picture("jay1.pex", 320, 160, 4, 12);
+        text_state = TextState{};
+        driver_present = pointer_shown = mask_dialect = 0;
+        gs = GameState{};
+        yes_no_window.cancel_key = 0x1B;
+        screen_library_begin(25, 1);
+        window_engine_begin();
+        key_queue_count = 0;
+        init_state();
+        init_screens();
+        gs.text_file_name = const_cast<char*>("same.tx");
+        gs.money = 100;
+        gs.consolation_count = 0;
+        deadline_ = t_.machine.retraces() + 200000;
+        t_.host.set_retrace_hook([this](Machine& m) {
+            player_.on_retrace(m);
+            if (m.retraces() > deadline_) throw Timeout();
+        });
+    }
+    ~CasinoTest() override {
+        t_.host.set_retrace_hook(nullptr);
+        fs::current_path(old_dir_);
+        fs::remove_all(dir_);
+    }
+
+    // Text row y as UTF-8.
+    std::string row(int y) const { return pc98::host::text_rows(t_.machine.state())[static_cast<size_t>(y)]; }
+    // The table index the next draw reads: the generator's first number for the clock's second.
+    static size_t next_draw_index();
+
+    pc98::testing::TestMachine t_;
+    Player player_;
+    fs::path dir_, old_dir_;
+    uint64_t deadline_ = 0;
+};
+
+}  // namespace game::testing
