@@ -18,8 +18,9 @@ constexpr uint16_t kEsc = 0x1B;
 constexpr uint16_t kLeftPressInfo = 5;
 constexpr uint16_t kButtonDown = 0xFFFF;
 constexpr uint16_t kPressSampleTicks = 6;
-// Quirk kept: the crosshair's hot spot is (6,6), up and left of the bars' crossing at (7.5,11.5).
-constexpr int16_t kCrosshairHotSpotX = 6, kCrosshairHotSpotY = 6;
+// Bounded: the crosshair is anchored where its bars cross, not at (6,6): from (6,6) every shot
+// would land five pixels above and left of the cross the player aims with.
+constexpr int16_t kCrosshairHotSpotX = kCrosshairHotX, kCrosshairHotSpotY = kCrosshairHotY;
 
 }  // namespace
 

@@ -235,8 +235,9 @@ TEST_F(Shell, ReadButtonPressReportsAPressAndItsPlace) {
 TEST_F(Shell, PointerShapes) {
     set_crosshair_pointer();
     EXPECT_EQ(gs.crosshair_on, 1);
-    EXPECT_EQ(t_.machine.state().mouse.hot_x, 6);
-    EXPECT_EQ(t_.machine.state().mouse.hot_y, 6);
+    // Anchored where the bars cross (columns 7-8, rows 11-12), so a shot lands under the cross.
+    EXPECT_EQ(t_.machine.state().mouse.hot_x, 7);
+    EXPECT_EQ(t_.machine.state().mouse.hot_y, 11);
     EXPECT_EQ(t_.machine.state().mouse.pattern[11], 0xFC3F);
     gs.entry_limit_mode = 0;
     arrow_for_menu();
