@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "lzss_stream.h"
+#include "picture/lzss_stream.h"
 #include "picture/lzss.h"
 #include "picture/picture_file.h"
 
