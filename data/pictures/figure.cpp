@@ -38,9 +38,12 @@ double fringe(double x) {
 
 int hair_tone(const Look& k, int x, int y, double lx, double ly, double shine_y) {
     // Shine: a band across the crown; shadow towards the lower and outer parts.
-    const double band = std::abs(ly - shine_y);
-    if (band < 3.5 && ly < 60) return blend(x, y, 0.65, k.hair, k.hair_light);
-    const double shadow = std::clamp((ly - 80) / 70.0, 0.0, 1.0) * 0.7 + std::clamp((std::abs(lx - 96) - 34) / 20.0, 0.0, 1.0) * 0.5;
+    // Shine: an arc across the crown following the head's curve.
+    const double arc = std::abs(std::hypot(lx - 96, (ly - shine_y - 30) * 1.3) - 30);
+    if (arc < 2.2 && ly < shine_y + 14 && std::abs(lx - 96) < 30) return blend(x, y, 0.6, k.hair, k.hair_light);
+    // Fine strands, and shadow towards the lower and outer parts.
+    if (std::sin(lx * 0.85 + ly * 0.04) > 0.985 && ly > 45) return k.hair_dark;
+    const double shadow = std::clamp((ly - 90) / 80.0, 0.0, 1.0) * 0.45 + std::clamp((std::abs(lx - 96) - 38) / 24.0, 0.0, 1.0) * 0.35;
     return blend(x, y, shadow, k.hair, k.hair_dark);
 }
 
@@ -67,19 +70,23 @@ void draw_bust(Canvas& c, const Look& k, int ox, int oy) {
                 break;
             case HairStyle::TwinTails:
                 for (int s : {-1, 1}) {
-                    const double tx = 96 + s * (52 + 10 * std::sin((ly - 40) / 40.0 * kPi / 2));
-                    const double w = ly < 40 ? 0 : 13 * std::sin(std::clamp((ly - 40) / 118.0, 0.0, 1.0) * kPi) + 5;
-                    if (ly > 40 && std::abs(lx - tx) < w) in = true;
+                    // Tied high at the sides, each tail bends outwards and falls behind the shoulder.
+                    const double t = std::clamp((ly - 34) / 124.0, 0.0, 1.0);
+                    const double tx = 96 + s * (44 + 22 * std::sin(t * kPi * 0.7) - 6 * t);
+                    const double w = 6 + 9 * std::sin(std::min(1.0, t * 1.6) * kPi / 2) * (1 - 0.75 * t * t);
+                    if (ly > 34 && std::abs(lx - tx) < w) in = true;
                 }
-                in = in || (ly > 60 && ly < 100 && std::abs(lx - 96) < 44);
+                in = in || (ly > 60 && ly < 96 && std::abs(lx - 96) < 42);
                 break;
             case HairStyle::Bob:
                 in = in || (ly > 60 && ly < 118 + 4 * std::sin(lx / 6.0) && std::abs(lx - 96) < 45 - std::max(0.0, ly - 100) * 0.4);
                 break;
             case HairStyle::Ponytail: {
-                const double tx = 150 + 8 * std::sin((ly - 30) / 30.0);
-                const double w = 15 * std::sin(std::clamp((ly - 26) / 110.0, 0.0, 1.0) * kPi);
-                in = in || (ly > 26 && ly < 136 && std::abs(lx - tx) < w);
+                // Tied at the back of the crown, the tail swings out to the right and down.
+                const double t = std::clamp((ly - 22) / 100.0, 0.0, 1.0);
+                const double tx = 124 + 30 * std::sin(t * kPi * 0.6);
+                const double w = 5 + 11 * std::sin(std::min(1.0, t * 1.5) * kPi / 2) * (1 - 0.8 * t * t);
+                in = in || (ly > 22 && ly < 122 && std::abs(lx - tx) < w);
                 in = in || (ly > 60 && ly < 92 && std::abs(lx - 96) < 42);
                 break;
             }
@@ -91,31 +98,38 @@ void draw_bust(Canvas& c, const Look& k, int ox, int oy) {
     });
     if (k.style == HairStyle::TwinTails) {
         for (int s : {-1, 1}) {   // the ties of the tails
-            c.ellipse(ox + 96 + s * 52, oy + 44, 6, 4, k.accent);
-            c.ellipse(ox + 96 + s * 52, oy + 44, 3, 2, k.cloth);
+            c.ellipse(ox + 96 + s * 45, oy + 38, 7, 5, k.cloth);
+            c.ellipse(ox + 96 + s * 45, oy + 37, 3.5, 2.5, k.accent);
         }
+    }
+    if (k.style == HairStyle::Ponytail) {
+        c.ellipse(ox + 124, oy + 26, 6, 5, k.accent);
+        c.ellipse(ox + 124, oy + 25, 2.5, 2, 7);
     }
 
     // 2. Body: shoulders and clothes, then the neck.
     c.shade(x0, y0, x1, y1, [&](int x, int y) {
         const double lx = x - ox + 0.5, ly = y - oy + 0.5;
-        if (!in_ellipse(lx, ly, 96, 176, 84, 48)) return -1;
+        if (!in_ellipse(lx, ly, 96, 164, 94, 42)) return -1;
         const double t = std::clamp((std::abs(lx - 96) - 30) / 50.0, 0.0, 1.0);
         return blend(x, y, t * 0.8, k.cloth, k.cloth_dark);
     });
     c.shade(x0, y0, x1, y1, [&](int x, int y) {
         const double lx = x - ox + 0.5, ly = y - oy + 0.5;
-        const bool neck = std::abs(lx - 96) < 12 && ly > 100 && ly < 136;
-        const bool vneck = ly >= 128 && ly < 152 && std::abs(lx - 96) < (152 - ly) * 0.55;
+        const bool neck = std::abs(lx - 96) < 8.5 && ly > 100 && ly < 128;
+        const bool vneck = ly >= 122 && ly < 146 && std::abs(lx - 96) < (146 - ly) * 0.55;
         if (!neck && !vneck) return -1;
-        if (ly < 124) return blend(x, y, std::clamp((124 - ly) / 12.0, 0.0, 1.0), kSkin, kSkinShade);
+        if (ly < 120) return blend(x, y, std::clamp((120 - ly) / 8.0, 0.0, 1.0), kSkin, kSkinShade);
         return kSkin;
     });
     // Collar trim along the V.
-    c.line(ox + 83, oy + 128, ox + 96, oy + 152, k.accent, 2.5);
-    c.line(ox + 109, oy + 128, ox + 96, oy + 152, k.accent, 2.5);
-    c.line(ox + 60, oy + 135, ox + 83, oy + 128, k.accent, 2);
-    c.line(ox + 132, oy + 135, ox + 109, oy + 128, k.accent, 2);
+    c.line(ox + 83, oy + 122, ox + 96, oy + 146, k.accent, 2.5);
+    c.line(ox + 109, oy + 122, ox + 96, oy + 146, k.accent, 2.5);
+    c.line(ox + 58, oy + 127, ox + 83, oy + 122, k.accent, 2);
+    c.line(ox + 134, oy + 127, ox + 109, oy + 122, k.accent, 2);
+    // A fold of the sleeve at each shoulder.
+    c.stroke({{ox + 30.0, oy + 140.0}, {ox + 38.0, oy + 150.0}, {ox + 40.0, oy + 158.0}}, k.cloth_dark, 1.5);
+    c.stroke({{ox + 162.0, oy + 140.0}, {ox + 154.0, oy + 150.0}, {ox + 152.0, oy + 158.0}}, k.cloth_dark, 1.5);
 
     // 3. Ears and face.
     c.shade(x0, y0, x1, y1, [&](int x, int y) {
@@ -250,99 +264,128 @@ void draw_bust(Canvas& c, const Look& k, int ox, int oy) {
 
 void draw_bunny_girl(Canvas& c, const Look& k, double cx, bool hand_on_hip_left) {
     const int w = c.width(), h = c.height();
-    auto in_leg = [&](double x, double y, double hipx, double footx) {
-        if (y < 112 || y > 192) return false;
-        const double t = (y - 112) / 80.0;
+    // Legs in fishnet tights: one crosses in front of the other on the right-hand girl.
+    const double lfoot = hand_on_hip_left ? cx - 4 : cx - 1;
+    const double rfoot = hand_on_hip_left ? cx + 5 : cx - 5;
+    auto leg_at = [&](double px, double py, double hipx, double footx) {
+        if (py < 98 || py > 190) return false;
+        const double t = (py - 98) / 92.0;
         const double lx = hipx + (footx - hipx) * t;
-        const double half = 9.5 - 5.0 * t + 2.0 * std::sin(t * kPi) * (t < 0.5 ? 1 : 0.3);
-        return std::abs(x - lx) <= half;
+        const double half = 8.5 - 3.5 * t - 2.5 * std::max(0.0, t - 0.55) + 1.2 * std::sin(t * kPi * 1.6) * (t < 0.6 ? 1 : 0);
+        return std::abs(px - lx) <= half;
     };
+    auto tights = [&](int x, int y) { return ((x + y) % 4 == 0 || (x - y + 400) % 4 == 0) ? 15 : kSkin; };
     c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
         const double px = x + 0.5, py = y + 0.5;
-        // Legs in dark tights with a sheen down the shin.
-        const bool left = in_leg(px, py, cx - 8, cx - 2);
-        const bool right = in_leg(px, py, cx + 8, cx + 3);
-        if (left || right) {
-            if (py > 186) return k.ink;   // shoes
-            const double lx = left ? cx - 8 + 6 * (py - 112) / 80.0 : cx + 8 - 5 * (py - 112) / 80.0;
-            const double sheen = 1 - std::abs(px - lx + 2) / 4.0;
-            return blend(x, y, 0.35 + 0.4 * std::max(0.0, sheen), 15, kSkin);
-        }
+        const bool back = leg_at(px, py, hand_on_hip_left ? cx + 9 : cx - 9, hand_on_hip_left ? rfoot : lfoot);
+        return back ? tights(x, y) : -1;
+    });
+    // The front leg, with a thin dark edge so that the two read apart.
+    c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        const double hip = hand_on_hip_left ? cx - 9 : cx + 9, foot = hand_on_hip_left ? lfoot : rfoot;
+        if (leg_at(px, py, hip, foot)) return tights(x, y);
         return -1;
     });
-    // Torso: the leotard from the chest to the hips.
+    c.outline_against(0, k.ink);
+    // High-heeled shoes.
+    for (double fx : {lfoot, rfoot}) {
+        c.polygon({{fx - 4, 184}, {fx + 4, 184}, {fx + 6, 194}, {fx - 3, 196}}, k.ink);
+        c.fill_rect(static_cast<int>(fx - 4), 194, static_cast<int>(fx - 3), 199, k.ink);
+    }
+    // The leotard: chest to a high cut over the hips.
     c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
         const double px = x + 0.5, py = y + 0.5;
-        if (py < 52 || py > 120) return -1;
+        if (py < 50 || py > 122) return -1;
         double half;
-        if (py < 74) half = 17 + (py - 52) * 0.05;
-        else if (py < 96) half = 18 - (py - 74) * 0.25;
-        else half = 12.5 + (py - 96) * 0.42;
-        if (py > 110) half -= (py - 110) * 1.6 * (std::abs(px - cx) < 4 ? 1 : 0);   // the leg cut
-        if (std::abs(px - cx) > half) return -1;
-        const double t = std::abs(px - cx) / half;
-        return blend(x, y, t > 0.6 ? (t - 0.6) * 2 : 0.0, k.cloth, k.cloth_dark);
+        if (py < 72) half = 16.5 + std::sin((py - 50) / 22.0 * kPi) * 1.5;
+        else if (py < 90) half = 16.5 - (py - 72) * 0.3;
+        else half = 11 + (py - 90) * 0.45;
+        const double d = std::abs(px - cx);
+        if (d > half) return -1;
+        const double cut = 122 - std::pow(d / 17.0, 1.2) * 24;   // the leg openings
+        if (py > cut) return -1;
+        const double t = d / half;
+        return blend(x, y, t > 0.55 ? (t - 0.55) * 2.2 : 0.0, k.cloth, k.cloth_dark);
     });
-    // Shoulders, chest and arms in skin.
+    // A sheen line down the leotard.
+    c.stroke({{cx - 8, 58}, {cx - 6, 76}, {cx - 6, 96}}, k.cloth == 1 ? 5 : k.cloth_dark, 1.2);
+    // Shoulders, neck and arms.
+    auto seg = [&](double px, double py, double ax, double ay, double bx, double by, double r) {
+        const double dx = bx - ax, dy = by - ay;
+        double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(px - ax - t * dx, py - ay - t * dy) <= r;
+    };
+    const double lhand_x = hand_on_hip_left ? cx - 14 : cx - 25, lhand_y = hand_on_hip_left ? 96 : 108;
+    const double rhand_x = hand_on_hip_left ? cx + 25 : cx + 14, rhand_y = hand_on_hip_left ? 108 : 96;
     c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
         const double px = x + 0.5, py = y + 0.5;
-        const bool neck = std::abs(px - cx) < 6 && py > 34 && py < 50;
-        const bool shoulders = py > 44 && py < 58 && std::abs(px - cx) < 22 - std::max(0.0, 50 - py) * 0.9 && c.get(x, y) != k.cloth && c.get(x, y) != k.cloth_dark;
-        // Arms: upper arm down from the shoulder, forearm bent to the hip on one side.
-        auto seg = [&](double ax, double ay, double bx, double by, double r) {
-            const double dx = bx - ax, dy = by - ay;
-            double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
-            t = std::clamp(t, 0.0, 1.0);
-            return std::hypot(px - ax - t * dx, py - ay - t * dy) <= r;
-        };
-        const double side_l = hand_on_hip_left ? 1 : 0;
-        bool arm = seg(cx - 21, 52, cx - 26, 82, 4.5) || seg(cx + 21, 52, cx + 26, 82, 4.5);
-        arm = arm || (side_l > 0 ? seg(cx - 26, 82, cx - 15, 100, 4) : seg(cx - 26, 82, cx - 27, 112, 3.8));
-        arm = arm || (side_l > 0 ? seg(cx + 26, 82, cx + 28, 112, 3.8) : seg(cx + 26, 82, cx + 15, 100, 4));
+        const bool neck = std::abs(px - cx) < 5.5 && py > 32 && py < 52;
+        const bool shoulders = in_ellipse(px, py, cx, 53, 21, 7) && py < 55;
+        const bool arm = seg(px, py, cx - 19, 52, cx - 24, 78, 4.2) || seg(px, py, cx + 19, 52, cx + 24, 78, 4.2) ||
+                         seg(px, py, cx - 24, 78, lhand_x, lhand_y, 3.6) || seg(px, py, cx + 24, 78, rhand_x, rhand_y, 3.6);
         if (!(neck || shoulders || arm)) return -1;
-        if (neck && py < 40) return kSkinShade;
+        const int here = c.get(x, y);
+        if (shoulders && !neck && !arm && (here == k.cloth || here == k.cloth_dark)) return -1;
+        return neck && py < 40 ? kSkinShade : kSkin;
+    });
+    // Cuffs, collar and bow tie.
+    for (const auto& hand : {std::pair{lhand_x, lhand_y}, std::pair{rhand_x, rhand_y}}) {
+        const double ex = hand.first + (hand.first < cx ? 2.0 : -2.0) * 0, ey = hand.second;
+        c.ellipse(ex + (cx - 24 > hand.first ? 0 : 0), ey - 4, 4, 2.5, kWhite);
+    }
+    c.fill_rect(static_cast<int>(cx - 6), 42, static_cast<int>(cx + 5), 44, kWhite);
+    c.polygon({{cx, 45}, {cx - 6, 41.5}, {cx - 6, 48.5}}, kRed);
+    c.polygon({{cx, 45}, {cx + 6, 41.5}, {cx + 6, 48.5}}, kRed);
+    c.ellipse(cx, 45, 1.6, 1.6, kMagenta);
+    // Head: hair behind, face, fringe.
+    c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        bool back = in_ellipse(px, py, cx, 19, 16.5, 17);
+        if (k.style == HairStyle::Long) back = back || (py > 18 && py < 74 && std::abs(px - cx) < 16 + (py - 18) * 0.06 && c.get(x, y) == 0);
+        if (k.style == HairStyle::TwinTails)
+            for (int sd : {-1, 1}) {
+                const double t = std::clamp((py - 12) / 50.0, 0.0, 1.0);
+                const double tx = cx + sd * (16 + 8 * std::sin(t * kPi * 0.7));
+                if (py > 12 && py < 62 && std::abs(px - tx) < 4 + 3 * std::sin(std::min(1.0, t * 1.7) * kPi / 2) * (1 - t * t * 0.7)) back = true;
+            }
+        return back ? hair_tone(k, x, y, (px - cx) * 2.2 + 96, py * 2.2, 16) : -1;
+    });
+    c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        const bool face = in_ellipse(px, py, cx, 21, 12.5, 13) || (py > 21 && py < 35 && std::abs(px - cx) < 12.5 - (py - 21) * 0.68);
+        if (!face) return -1;
+        const double u = (px - cx + 12) / 24.0 * 4;
+        const double tip = 1 - std::abs(u - std::floor(u) - 0.5) * 2;
+        if (py < 12 + 6 * tip) return hair_tone(k, x, y, 96, 40, 16);
         return kSkin;
     });
-    // Cuffs and collar with a bow tie.
-    c.fill_rect(static_cast<int>(cx - 6), 44, static_cast<int>(cx + 6), 46, kWhite);
-    c.polygon({{cx, 46}, {cx - 6, 42.5}, {cx - 6, 49.5}}, kRed);
-    c.polygon({{cx, 46}, {cx + 6, 42.5}, {cx + 6, 49.5}}, kRed);
-    // Head: face, hair, ears folded over.
-    c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
-        const double px = x + 0.5, py = y + 0.5;
-        const bool hair_back = in_ellipse(px, py, cx, 20, 17, 18) ||
-                               (k.style == HairStyle::Long && py > 20 && py < 70 && std::abs(px - cx) < 17 + (py - 20) * 0.08 && c.get(x, y) != k.cloth);
-        const bool face = in_ellipse(px, py, cx, 22, 13, 14) || (py > 22 && py < 37 && std::abs(px - cx) < 13 - (py - 22) * 0.7);
-        if (face) {
-            if (py < 15 + 3 * std::abs(std::sin((px - cx) / 4.0))) return k.hair;
-            return kSkin;
-        }
-        if (hair_back) return hair_tone(k, x, y, (px - cx) * 2 + 96, py * 2, 20);
-        return -1;
-    });
-    for (int s : {-1, 1}) {   // ears: up, then folded outwards at the tip
-        c.polygon({{cx + s * 6.0, 8}, {cx + s * 10.0, 0}, {cx + s * 16.0, 0}, {cx + s * 12.0, 9}}, k.cloth);
-        c.polygon({{cx + s * 14.0, 0}, {cx + s * 26.0, 2}, {cx + s * 24.0, 7}, {cx + s * 13.0, 5}}, k.cloth);
-        c.polygon({{cx + s * 8.5, 7}, {cx + s * 11.5, 1.5}, {cx + s * 13.5, 1.5}, {cx + s * 11.0, 7}}, kMagenta);
+    for (int sd : {-1, 1}) {   // ears, folded outwards at the tips
+        c.polygon({{cx + sd * 6.0, 8}, {cx + sd * 9.0, 0}, {cx + sd * 15.0, 0}, {cx + sd * 12.0, 9}}, k.cloth);
+        c.polygon({{cx + sd * 13.0, 0}, {cx + sd * 27.0, 1}, {cx + sd * 25.0, 7}, {cx + sd * 12.0, 5}}, k.cloth);
+        c.polygon({{cx + sd * 8.5, 7}, {cx + sd * 10.5, 1.5}, {cx + sd * 13.5, 1.5}, {cx + sd * 11.0, 7}}, kMagenta);
+        c.polygon({{cx + sd * 14.0, 2}, {cx + sd * 24.0, 3}, {cx + sd * 23.0, 5.5}, {cx + sd * 14.0, 4}}, kMagenta);
     }
     c.outline_against(0, k.ink);
-    // Face details, small.
-    for (int s : {-1, 1}) {
-        const double ex = cx + s * 5.5;
-        c.ellipse(ex, 24, 2.6, 3.4, k.eye);
-        c.ellipse(ex, 25, 1.2, 1.8, k.ink);
+    // Face details.
+    for (int sd : {-1, 1}) {
+        const double ex = cx + sd * 5.5;
+        c.ellipse(ex, 23.5, 2.7, 3.6, kWhite);
+        c.ellipse(ex, 24, 2.3, 3.2, k.eye);
+        c.ellipse(ex, 24.6, 1.1, 1.7, k.ink);
         c.set(static_cast<int>(ex - 1), 22, kWhite);
-        c.line(ex - 3, 20.5, ex + 3, 20.5, k.ink, 1.2);
-        if (k.wink && s > 0) {
-            c.fill_rect(static_cast<int>(ex - 3), 21, static_cast<int>(ex + 3), 27, kSkin);
+        c.line(ex - 3.2, 20.2, ex + 3.2, 20.2, k.ink, 1.3);
+        if (k.wink && sd > 0) {
+            c.fill_rect(static_cast<int>(ex - 3), 20, static_cast<int>(ex + 3), 28, kSkin);
             c.stroke({{ex - 3, 24}, {ex, 26}, {ex + 3, 24}}, k.ink, 1.2);
         }
     }
-    c.stroke({{cx - 3, 31}, {cx, 32.5}, {cx + 3, 31}}, kRed, 1.2);
-    c.set(static_cast<int>(cx - 10), 29, kMagenta);
-    c.set(static_cast<int>(cx + 9), 29, kMagenta);
+    c.stroke({{cx - 3, 30.5}, {cx, 32}, {cx + 3, 30.5}}, kRed, 1.2);
+    c.set(static_cast<int>(cx - 9), 28, kMagenta);
+    c.set(static_cast<int>(cx + 8), 28, kMagenta);
     // A white tail at the hip.
-    c.ellipse(cx + (hand_on_hip_left ? 17 : -17), 112, 4.5, 4.5, kWhite);
+    c.ellipse(cx + (hand_on_hip_left ? 17 : -17), 108, 4.5, 4.5, kWhite);
 }
 
 }  // namespace art
