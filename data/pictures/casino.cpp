@@ -164,7 +164,20 @@ Canvas draw_layout() {
     c.fill_rect(0, 218, 223, 219, kBlack);
     c.fill_rect(0, 0, 223, 0, kBlack);
 
-    // Outside bets: halves and parity as words, the colours as diamonds.
+    // Outside bets: halves and parity as words on dark panels, the colours as diamonds.
+    auto panel = [&](int x0, int y0, int x1, int y1) {
+        c.round_rect(x0, y0, x1, y1, 3, kInk);
+        c.frame_rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, kBrown);
+    };
+    auto word = [&](int x, int y, const char* text) {
+        // Two characters written downwards, 15 pixels apart (the glyphs' blank rows overlap).
+        const std::string t(text);
+        const std::string first = t.substr(0, 3), second = t.substr(3, 3);
+        c.text(x + 1, y + 1, first, kInk);
+        c.text(x, y, first, kWhite);
+        c.text(x + 1, y + 16, second, kInk);
+        c.text(x, y + 15, second, kWhite);
+    };
     const char* words[6] = {"前半", "偶数", "", "", "奇数", "後半"};
     for (int i = 0; i < 6; ++i) {
         const int y0 = kOutsideY[i] + 1, y1 = kOutsideY[i + 1] - 1;
@@ -174,26 +187,18 @@ Canvas draw_layout() {
             c.polygon({{15.5, cy - 15.0}, {28.0, cy + 0.5}, {15.5, cy + 16.0}, {3.0, cy + 0.5}}, kYellow);
             c.polygon({{15.5, cy - 13.0}, {26.0, cy + 0.5}, {15.5, cy + 14.0}, {5.0, cy + 0.5}}, face);
         } else {
-            c.text_vertical(7 + 1, cy - 16 + 1, words[i], kInk);
-            c.text_vertical(7, cy - 16, words[i], kWhite);
+            panel(3, y0 + 1, 28, y1 - 1);
+            word(8, cy - 15, words[i]);
         }
     }
     const char* dozens[3] = {"上段", "中段", "下段"};
-    const char* ranges[3] = {"1-12", "13-24", "25-36"};
     for (int i = 0; i < 3; ++i) {
-        const int cy = (kDozenY[i] + kDozenY[i + 1]) / 2;
-        c.text_vertical(39 + 1, cy - 28 + 1, dozens[i], kInk);
-        c.text_vertical(39, cy - 28, dozens[i], kWhite);
-        // The range below in small digits, written downwards.
-        (void)ranges;
-        c.fill_rect(36, cy + 10, 57, cy + 10, kYellow);
-    }
-    for (int i = 0; i < 3; ++i) {
-        const int cy = (kDozenY[i] + kDozenY[i + 1]) / 2;
-        const std::string a = std::to_string(i * 12 + 1), b = std::to_string(i * 12 + 12);
-        c.text(46 - Canvas::text_width(a) / 2, cy + 12, a, kYellow);
-        c.text(46 - Canvas::text_width(b) / 2, cy + 12 + 14, b, kYellow);
-        c.fill_rect(43, cy + 26, 49, cy + 26, kGreen);
+        const int y0 = kDozenY[i] + 1, y1 = kDozenY[i + 1] - 1;
+        const int cy = (y0 + y1) / 2;
+        panel(34, y0 + 3, 59, y1 - 3);
+        word(39, cy - 15, dozens[i]);
+        c.ellipse(46.5, y0 + 9, 2, 2, kYellow);
+        c.ellipse(46.5, y1 - 9, 2, 2, kYellow);
     }
     return c;
 }
