@@ -94,6 +94,7 @@ struct Player {
         quiet = 12;  // the driver holds a click for 8 retraces: let it end before the next step
     }
 
+    bool done() const { return steps.empty(); }
     // Whether some prompted page showed `text` on one of its rows.
     bool saw(const std::string& text) const {
         for (const auto& rows : pages)
@@ -138,7 +139,7 @@ protected:
         gs.text_file_name = const_cast<char*>("same.tx");
         gs.money = 100;
         gs.consolation_count = 0;
-        deadline_ = t_.machine.retraces() + 200000;
+        deadline_ = t_.machine.retraces() + 30000;
         t_.host.set_retrace_hook([this](Machine& m) {
             player_.on_retrace(m);
             if (m.retraces() > deadline_) throw Timeout();
