@@ -275,6 +275,9 @@ Canvas bunny_right() {
 void thug(Canvas& c, double cx, double base, double s, int coat) {
     // A man in a hat and long coat, a gun held across the chest.
     c.ellipse(cx, base - 150 * s, 17 * s, 19 * s, kSkin);
+    c.polygon({{cx - 17 * s, base - 150 * s}, {cx + 17 * s, base - 150 * s}, {cx + 9 * s, base - 128 * s}, {cx - 9 * s, base - 128 * s}}, kSkin);
+    c.fill_rect(static_cast<int>(cx - 15 * s), static_cast<int>(base - 160 * s), static_cast<int>(cx + 15 * s), static_cast<int>(base - 155 * s), 11);
+    c.line(cx - 5 * s, base - 134 * s, cx + 5 * s, base - 134 * s, kMahogany, std::max(1.0, 2 * s));
     c.fill_rect(static_cast<int>(cx - 16 * s), static_cast<int>(base - 176 * s), static_cast<int>(cx + 16 * s), static_cast<int>(base - 160 * s), kInk);
     c.ellipse(cx, base - 160 * s, 30 * s, 6 * s, kInk);
     c.fill_rect(static_cast<int>(cx - 16 * s), static_cast<int>(base - 165 * s), static_cast<int>(cx + 16 * s), static_cast<int>(base - 162 * s), kRed);
@@ -302,13 +305,26 @@ Canvas raid() {
     for (int x = 0; x < 320; x += 20) c.fill_rect(x, 166, x, 183, kInk);
     thug(c, 62, 184, 0.62, kGrey);
     thug(c, 258, 184, 0.62, kGrey);
-    thug(c, 160, 190, 0.9, kInk);
+    thug(c, 160, 190, 0.84, kInk);
     c.outline_against(-1, kInk);
     // Shards of the door.
     for (int i = 0; i < 9; ++i) {
         const double a = i * 0.7 + 0.4, r = 60 + (i * 23) % 50;
         const double x = 160 + r * std::cos(a) * 1.4, y = 70 + r * std::sin(a) * 0.8;
         c.polygon({{x, y}, {x + 8, y + 3}, {x + 2, y + 10}}, kBrown);
+    }
+    // The gang's sign: a black cat's head on the wall.
+    const double kx = 282, ky = 34;
+    c.ellipse(kx, ky, 20, 17, kInk);
+    c.polygon({{kx - 19, ky - 4}, {kx - 16, ky - 26}, {kx - 4, ky - 14}}, kInk);
+    c.polygon({{kx + 19, ky - 4}, {kx + 16, ky - 26}, {kx + 4, ky - 14}}, kInk);
+    c.ellipse(kx - 8, ky - 1, 4, 3, kYellow);
+    c.ellipse(kx + 8, ky - 1, 4, 3, kYellow);
+    c.fill_rect(static_cast<int>(kx - 8), static_cast<int>(ky - 4), static_cast<int>(kx - 8), static_cast<int>(ky + 1), kInk);
+    c.fill_rect(static_cast<int>(kx + 8), static_cast<int>(ky - 4), static_cast<int>(kx + 8), static_cast<int>(ky + 1), kInk);
+    for (int sd : {-1, 1}) {
+        c.line(kx + sd * 6, ky + 7, kx + sd * 24, ky + 4, kGrey, 1);
+        c.line(kx + sd * 6, ky + 9, kx + sd * 24, ky + 11, kGrey, 1);
     }
     const char* bang = "ＢＡＮＧ！";
     c.text_bordered(12, 10, bang, kYellow, kRed, 2);

@@ -171,7 +171,7 @@ Canvas draw_gunman(int w, int h, int shirt, int hat) {
     Canvas c(w, h, standard(0), kBlack);
     auto X = [&](double u) { return u * w; };
     auto Y = [&](double v) { return v * h; };
-    const int skin = kSilver;
+    const int skin = kWhite;
     // Legs and boots.
     c.polygon({{X(0.30), Y(0.58)}, {X(0.49), Y(0.58)}, {X(0.46), Y(0.94)}, {X(0.30), Y(0.94)}}, kNavy);
     c.polygon({{X(0.51), Y(0.58)}, {X(0.70), Y(0.58)}, {X(0.70), Y(0.94)}, {X(0.54), Y(0.94)}}, kNavy);
@@ -191,15 +191,19 @@ Canvas draw_gunman(int w, int h, int shirt, int hat) {
     c.ellipse(X(0.56), Y(0.44), std::max(1.2, w * 0.08), std::max(1.2, h * 0.045), kGrey);     // gun seen end-on
     c.ellipse(X(0.56), Y(0.44), std::max(0.6, w * 0.035), std::max(0.6, h * 0.02), kNavy);
     c.ellipse(X(0.62), Y(0.47), std::max(1.0, w * 0.06), std::max(1.0, h * 0.035), skin);
-    // Head with a bandana over the mouth, and the hat.
-    c.ellipse(X(0.5), Y(0.2), X(0.16), Y(0.095), skin);
-    c.polygon({{X(0.33), Y(0.21)}, {X(0.67), Y(0.21)}, {X(0.5), Y(0.33)}}, kRed);
-    c.fill_rect(static_cast<int>(X(0.34)), static_cast<int>(Y(0.20)), static_cast<int>(X(0.66)), static_cast<int>(Y(0.24)), kRed);
-    c.set(static_cast<int>(X(0.42)), static_cast<int>(Y(0.17)), kNavy);
-    c.set(static_cast<int>(X(0.58)), static_cast<int>(Y(0.17)), kNavy);
-    c.ellipse(X(0.5), Y(0.13), X(0.42), Y(0.03) + 0.6, hat);
-    c.round_rect(static_cast<int>(X(0.31)), static_cast<int>(Y(0.0)), static_cast<int>(X(0.69)), static_cast<int>(Y(0.13)), std::max(1.0, w * 0.06), hat);
-    c.fill_rect(static_cast<int>(X(0.31)), static_cast<int>(Y(0.095)), static_cast<int>(X(0.69)), static_cast<int>(Y(0.12)), kMaroon);
+    // Head with a bandana over the chin, eyes under the brim, and the hat.
+    c.shade(0, 0, w - 1, h - 1, [&](int x, int y) {
+        const double dx = (x + 0.5 - X(0.5)) / X(0.15), dy = (y + 0.5 - Y(0.2)) / Y(0.09);
+        return dx * dx + dy * dy <= 1 ? blend(x, y, 0.5, kOlive, kWhite) : -1;
+    });
+    c.polygon({{X(0.34), Y(0.235)}, {X(0.66), Y(0.235)}, {X(0.5), Y(0.32)}}, kRed);
+    c.fill_rect(static_cast<int>(X(0.35)), static_cast<int>(Y(0.235)), static_cast<int>(X(0.65)), static_cast<int>(Y(0.265)), kRed);
+    const double eye_r = std::max(0.5, w * 0.03);
+    c.ellipse(X(0.42), Y(0.185), eye_r, eye_r, kNavy);
+    c.ellipse(X(0.58), Y(0.185), eye_r, eye_r, kNavy);
+    c.ellipse(X(0.5), Y(0.135), X(0.46), Y(0.028) + 0.6, hat);
+    c.round_rect(static_cast<int>(X(0.31)), static_cast<int>(Y(0.01)), static_cast<int>(X(0.69)), static_cast<int>(Y(0.13)), std::max(1.0, w * 0.06), hat);
+    c.fill_rect(static_cast<int>(X(0.31)), static_cast<int>(Y(0.1)), static_cast<int>(X(0.69)), static_cast<int>(Y(0.12)), kMaroon);
     c.outline_against(0, kNavy);
     (void)kGreen;
     (void)kForest;
