@@ -53,6 +53,7 @@ struct Course {
 };
 constexpr std::array<Course, kCourses> kCourseEntries = {{{34, 41}, {44, 51}, {52, 64}, {88, 98}}};
 
+// Bounded: a course outside 1-4 reads the nearest one's entries, never past the table.
 const Course& course_of(int16_t course) {
     return kCourseEntries[static_cast<size_t>(std::clamp<int16_t>(course, 1, kCourses) - 1)];
 }
@@ -80,6 +81,8 @@ void gallop() {
     }
 }
 
+// Quirk kept: a winner far past the finish has its head written beyond column 79, where it
+// runs on into the next row's first cells.
 void finish_animation(size_t w) {
     set_text_attr(static_cast<int16_t>(w + 2));
     const int16_t column = gs.horse_columns[w], row = gs.horse_rows[w];
@@ -201,6 +204,7 @@ void clear_race_area() {
 void advance_horses() {
     for (auto& column : gs.horse_columns) column = static_cast<int16_t>(column + draw_random(kMaxAdvance));
     if (gs.races_lost >= kHelpAfterLosses) {
+        // Bounded: chosen_horse is 1-5 once a race was bet on; the index never leaves the array.
         const auto helped = static_cast<size_t>(std::clamp<int16_t>(gs.chosen_horse, 1, kHorses) - 1);
         gs.horse_columns[helped] = static_cast<int16_t>(gs.horse_columns[helped] + kHelpColumns);
     }

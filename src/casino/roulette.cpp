@@ -172,6 +172,7 @@ int16_t consolation_number(int16_t bet, int16_t drawn) {
 }
 
 void place_bet(int16_t spot) {
+    // Bounded: the table's regions pass 1-45; another value takes the nearest spot.
     const BetSpot& s = kBetSpots[static_cast<size_t>(std::clamp<int16_t>(spot, 1, 45) - 1)];
     gs.roulette_number = s.number;
     gs.bet_multiplier = s.multiplier;
@@ -245,6 +246,7 @@ void spin_wheel() {
 
 void settle_roulette(int16_t n) {
     const Properties p = properties_of(n);
+    // Bounded: a number outside 0-37 rests the ball in the nearest pocket of the table.
     const BallPosition& ball = kBallPositions[static_cast<size_t>(std::clamp<int16_t>(n, 0, kDoubleZero))];
     set_raw_defaults();
     gs.picture_name = name_of("ball.ped");
