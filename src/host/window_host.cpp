@@ -1,34 +1,188 @@
 #include "host/window_host.h"
 
 #include <SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <cstdio>
+#include <optional>
+#include <cstdlib>
+#include <string>
 #include <vector>
 
+#include "host/keys.h"
+#include "host/mixer.h"
 #include "machine/cp932.h"
 #include "machine/machine.h"
 #include "machine/renderer.h"
 
 namespace pc98::host {
 
+namespace {
+
+constexpr const char* kTitle = "PC-9801";
+constexpr int kVolumeStep = 10;
+// When retraces come faster than frames can be shown, one is still shown every so often.
+constexpr int kMaxSkippedFrames = 4;
+constexpr int kAudioFrames = 1024;
+
+const char* env(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v ? v : nullptr;
+}
+
+bool env_int(const char* name, int lo, int hi, int& out) {
+    const char* v = env(name);
+    if (!v) return false;
+    char* end = nullptr;
+    const long n = std::strtol(v, &end, 10);
+    if (*end || n < lo || n > hi) {
+        std::fprintf(stderr, "pc98: %s=%s ignored (takes %d to %d)\n", name, v, lo, hi);
+        return false;
+    }
+    out = static_cast<int>(n);
+    return true;
+}
+
+bool env_flag(const char* name) {
+    const char* v = env(name);
+    return v && std::string_view(v) != "0";
+}
+
+// The UTF-8 text of a text-input event as Shift-JIS, leaving out what Shift-JIS cannot hold.
+std::string text_to_sjis(std::string_view utf8) {
+    std::string out;
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const auto lead = static_cast<uint8_t>(utf8[i]);
+        const size_t len = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (const auto sjis = utf8_to_cp932(utf8.substr(i, len))) out += *sjis;
+        i += len;
+    }
+    return out;
+}
+
+}  // namespace
+
+WindowOptions window_options_from_env() {
+    WindowOptions o;
+    env_int("PC98_SCALE", 1, kMaxPreset, o.scale);
+    if (const char* v = env("PC98_ASPECT")) {
+        const std::string_view a(v);
+        if (a == "4:3") o.aspect = Aspect::Monitor;
+        else if (a != "1:1") std::fprintf(stderr, "pc98: PC98_ASPECT=%s ignored (takes 4:3 or 1:1)\n", v);
+    }
+    o.fullscreen = env_flag("PC98_FULLSCREEN");
+    env_int("PC98_VOLUME", 0, 100, o.volume);
+    o.muted = env_flag("PC98_MUTE");
+    return o;
+}
+
 struct WindowHost::Impl {
     SDL_Window* window = nullptr;
     SDL_Renderer* renderer = nullptr;
     SDL_Texture* texture = nullptr;
+    SDL_AudioDeviceID audio = 0;
+    std::unique_ptr<Mixer> mixer;
+    Aspect aspect = Aspect::Square;
     std::vector<uint32_t> frame = std::vector<uint32_t>(kFramePixels);
+    std::vector<uint32_t> shown = std::vector<uint32_t>(kFramePixels);  // the frame on screen
+    bool repaint = true;         // the window needs drawing even if the frame did not change
+    bool cursor_hidden = false;  // the system pointer, over the picture
+    bool swallow_text = false;   // the text event of a host key that was just handled
+    int skipped = 0;
 
     ~Impl() {
+        if (audio) SDL_CloseAudioDevice(audio);  // stops the callback before the mixer goes
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
         SDL_Quit();
     }
 
+    bool open_audio();
     void handle(Machine& m, const SDL_Event& e);
+    void key_down(Machine& m, const SDL_Keysym& key);
+    void act(HostAction a);
+    void mouse_at(Machine& m, int wx, int wy);
+    Rect picture() const;
+    void set_scale(int scale);
+    void update_title();
     void present(Machine& m);
+    void sync_buzzer(const Machine& m) {
+        if (mixer) mixer->set_buzzer(m.state().clock.buzzer_on != 0);
+    }
 };
 
-std::unique_ptr<WindowHost> WindowHost::open() {
+namespace {
+
+// Standard error closed for a while: the sound libraries below SDL report every device they
+// fail to open there, and a machine without one should say so in a single line.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = dup(STDERR_FILENO);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
+
+}  // namespace
+
+bool WindowHost::Impl::open_audio() {
+    const auto fail = [](const std::string& why) {
+        std::fprintf(stderr, "pc98: no audio device (%s); running without sound\n", why.c_str());
+        return false;
+    };
+    std::optional<QuietStderr> quiet(std::in_place);
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        const std::string why = SDL_GetError();
+        quiet.reset();
+        return fail(why);
+    }
+    SDL_AudioSpec want{}, have{};
+    want.freq = 44100;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kAudioFrames;
+    want.userdata = this;
+    want.callback = [](void* self, Uint8* stream, int len) {
+        auto& impl = *static_cast<Impl*>(self);
+        impl.mixer->render(std::span(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(len) / 2));
+    };
+    // The device's own rate when it is one of the two usual ones; otherwise SDL converts.
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+    if (audio && have.freq != 44100 && have.freq != 48000) {
+        SDL_CloseAudioDevice(audio);
+        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    }
+    if (!audio) {
+        const std::string why = SDL_GetError();
+        quiet.reset();
+        return fail(why);
+    }
+    quiet.reset();
+    mixer = std::make_unique<Mixer>(have.freq);
+    SDL_PauseAudioDevice(audio, 0);
+    return true;
+}
+
+std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
+    SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
         return nullptr;
@@ -36,83 +190,178 @@ std::unique_ptr<WindowHost> WindowHost::open() {
     std::unique_ptr<WindowHost> host(new WindowHost());  // private constructor
     host->impl_ = std::make_unique<Impl>();
     Impl& w = *host->impl_;
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    w.window = SDL_CreateWindow("PC-9801", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 2 * kScreenWidth,
-                                2 * kScreenHeight, SDL_WINDOW_RESIZABLE);
-    if (!w.window) return nullptr;
-    w.renderer = SDL_CreateRenderer(w.window, -1, 0);
-    if (!w.renderer) return nullptr;
-    SDL_RenderSetLogicalSize(w.renderer, kScreenWidth, kScreenHeight);
-    SDL_RenderSetIntegerScale(w.renderer, SDL_TRUE);
+    w.aspect = options.aspect;
+
+    // The asked-for scale, or the largest below it that fits the desktop.
+    int scale = options.scale;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
+        while (scale > 1 && (picture_size(scale, w.aspect).w > usable.w || picture_size(scale, w.aspect).h > usable.h))
+            --scale;
+    const Size size = picture_size(scale, w.aspect);
+    Uint32 flags = SDL_WINDOW_RESIZABLE;
+    if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+    w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    if (!w.window) {
+        std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    const Size one = picture_size(1, w.aspect);
+    SDL_SetWindowMinimumSize(w.window, one.w, one.h);
+    // Shown in step with the display's refresh, so a smooth scroll never tears.
+    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    if (!w.renderer) {
+        std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
+        return nullptr;
+    }
     w.texture = SDL_CreateTexture(w.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                   kScreenHeight);
-    if (!w.texture) return nullptr;
-    SDL_ShowCursor(SDL_DISABLE);
+    if (!w.texture) {
+        std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
+        return nullptr;
+    }
+    SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
     SDL_StartTextInput();
+    if (w.open_audio()) {
+        w.mixer->set_volume(options.volume);
+        w.mixer->set_muted(options.muted);
+    }
+    w.update_title();
     return host;
 }
 
 WindowHost::~WindowHost() = default;
 
-void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
-    using K = Machine::Key;
-    switch (e.type) {
-        case SDL_QUIT: m.state().closed = 1; break;
-        case SDL_MOUSEMOTION: {
-            float lx = 0, ly = 0;
-            SDL_RenderWindowToLogical(renderer, e.motion.x, e.motion.y, &lx, &ly);
-            m.mouse_move(static_cast<int>(lx), static_cast<int>(ly));
+Rect WindowHost::Impl::picture() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer, &w, &h);
+    return picture_rect({w, h}, aspect);
+}
+
+void WindowHost::Impl::mouse_at(Machine& m, int wx, int wy) {
+    // Window points to output pixels (they differ on high-density displays).
+    int ww = 0, wh = 0, ow = 0, oh = 0;
+    SDL_GetWindowSize(window, &ww, &wh);
+    SDL_GetRendererOutputSize(renderer, &ow, &oh);
+    if (ww > 0 && wh > 0) {
+        wx = static_cast<int>(int64_t{wx} * ow / ww);
+        wy = static_cast<int>(int64_t{wy} * oh / wh);
+    }
+    const Rect r = picture();
+    const Point p = frame_pixel(r, wx, wy);
+    m.mouse_move(p.x, p.y);
+    // The program draws its own pointer; the system's shows only over the letterbox.
+    const bool over = r.contains(wx, wy);
+    if (over != cursor_hidden) {
+        SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
+        cursor_hidden = over;
+    }
+}
+
+void WindowHost::Impl::set_scale(int scale) {
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
+    if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
+    const Size s = picture_size(scale, aspect);
+    SDL_SetWindowSize(window, s.w, s.h);
+    repaint = true;
+}
+
+void WindowHost::Impl::update_title() {
+    std::string title = kTitle;
+    if (mixer && mixer->muted()) title += " - muted";
+    else if (mixer && mixer->volume() != 100) title += " - volume " + std::to_string(mixer->volume()) + "%";
+    SDL_SetWindowTitle(window, title.c_str());
+}
+
+void WindowHost::Impl::act(HostAction a) {
+    switch (a) {
+        case HostAction::ToggleFullscreen: {
+            const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN;
+            SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
             break;
         }
+        case HostAction::Scale1: set_scale(1); break;
+        case HostAction::Scale2: set_scale(2); break;
+        case HostAction::Scale3: set_scale(3); break;
+        case HostAction::Scale4: set_scale(4); break;
+        case HostAction::ToggleAspect: {
+            const int scale = std::max(1, picture_scale(picture()));
+            aspect = aspect == Aspect::Square ? Aspect::Monitor : Aspect::Square;
+            const Size one = picture_size(1, aspect);
+            SDL_SetWindowMinimumSize(window, one.w, one.h);
+            // A window keeps its scale; a fullscreen or maximized one keeps its size.
+            if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
+                const Size s = picture_size(scale, aspect);
+                SDL_SetWindowSize(window, s.w, s.h);
+            }
+            break;
+        }
+        case HostAction::ToggleMute:
+            if (mixer) mixer->set_muted(!mixer->muted());
+            break;
+        case HostAction::VolumeDown:
+        case HostAction::VolumeUp:
+            if (mixer) {
+                mixer->set_muted(false);
+                mixer->set_volume(mixer->volume() + (a == HostAction::VolumeUp ? kVolumeStep : -kVolumeStep));
+            }
+            break;
+    }
+    update_title();
+    repaint = true;
+}
+
+void WindowHost::Impl::key_down(Machine& m, const SDL_Keysym& key) {
+    swallow_text = false;
+    if (const auto a = host_action(key)) {
+        act(*a);
+        swallow_text = true;  // Alt+1 would otherwise also type "1"
+        return;
+    }
+    const bool shift = key.mod & KMOD_SHIFT, ctrl = key.mod & KMOD_CTRL;
+    if (const auto k = pc98_key(key.sym)) {
+        m.key_press(*k, shift, ctrl);
+    } else if (const auto c = control_code(key)) {
+        m.key_bytes(std::span(&*c, 1));
+    }
+}
+
+void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT: m.state().closed = 1; break;
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_FOCUS_LOST: m.set_modifiers(false, false); break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    if (cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
+                    cursor_hidden = false;
+                    break;
+                default: repaint = true; break;  // exposed, resized, restored, ...
+            }
+            break;
+        case SDL_MOUSEMOTION: mouse_at(m, e.motion.x, e.motion.y); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT)
+            if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
+                mouse_at(m, e.button.x, e.button.y);
                 m.mouse_button(e.button.button == SDL_BUTTON_RIGHT ? 1 : 0, e.type == SDL_MOUSEBUTTONDOWN);
+            }
             break;
         case SDL_TEXTINPUT: {
-            if (const auto sjis = utf8_to_cp932(e.text.text))
-                m.key_bytes(std::span(reinterpret_cast<const uint8_t*>(sjis->data()), sjis->size()));
+            if (swallow_text) {
+                swallow_text = false;
+                break;
+            }
+            const std::string sjis = text_to_sjis(e.text.text);
+            m.key_bytes(std::span(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()));
             break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
-            const SDL_Keymod mod = SDL_GetModState();
+            const auto mod = e.key.keysym.mod;
             m.set_modifiers(mod & KMOD_SHIFT, mod & KMOD_CTRL);
-            if (e.type != SDL_KEYDOWN) break;
-            const bool shift = mod & KMOD_SHIFT, ctrl = mod & KMOD_CTRL;
-            if ((mod & KMOD_ALT) && e.key.keysym.sym == SDLK_RETURN) {
-                const bool full = SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN_DESKTOP;
-                SDL_SetWindowFullscreen(window, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-                break;
-            }
-            K k;
-            switch (e.key.keysym.sym) {
-                case SDLK_ESCAPE: k = K::Esc; break;
-                case SDLK_RETURN: case SDLK_KP_ENTER: k = K::Return; break;
-                case SDLK_BACKSPACE: k = K::Bs; break;
-                case SDLK_TAB: k = K::Tab; break;
-                case SDLK_UP: k = K::Up; break;
-                case SDLK_DOWN: k = K::Down; break;
-                case SDLK_LEFT: k = K::Left; break;
-                case SDLK_RIGHT: k = K::Right; break;
-                case SDLK_INSERT: k = K::Ins; break;
-                case SDLK_DELETE: k = K::Del; break;
-                case SDLK_HOME: k = K::Home; break;
-                case SDLK_END: k = K::Help; break;
-                case SDLK_PAGEDOWN: k = K::RollUp; break;
-                case SDLK_PAGEUP: k = K::RollDown; break;
-                default: {
-                    const SDL_Keycode s = e.key.keysym.sym;
-                    if (s >= SDLK_F1 && s <= SDLK_F10) { k = static_cast<K>(static_cast<int>(K::F1) + (s - SDLK_F1)); break; }
-                    if (s >= SDLK_F11 && s <= SDLK_F12) { k = static_cast<K>(static_cast<int>(K::Vf1) + (s - SDLK_F11)); break; }
-                    if (ctrl && s >= SDLK_a && s <= SDLK_z) {
-                        const uint8_t c = static_cast<uint8_t>((s - SDLK_a) + 1);
-                        m.key_bytes(std::span(&c, 1));
-                    }
-                    return;
-                }
-            }
-            m.key_press(k, shift, ctrl);
+            if (e.type == SDL_KEYDOWN) key_down(m, e.key.keysym);
             break;
         }
         default: break;
@@ -121,30 +370,61 @@ void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
 
 void WindowHost::Impl::present(Machine& m) {
     render_frame(m.state(), FrameSpan(frame.data(), kFramePixels));
+    // A frame like the one on screen is not shown again: at a prompt the host then sleeps.
+    if (!repaint && frame == shown) return;
     SDL_UpdateTexture(texture, nullptr, frame.data(), kScreenWidth * 4);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
-    SDL_RenderCopy(renderer, texture, nullptr, nullptr);
+    const Rect r = picture();
+    const SDL_Rect dst{r.x, r.y, r.w, r.h};
+    SDL_RenderCopy(renderer, texture, nullptr, &dst);
     SDL_RenderPresent(renderer);
+    std::swap(frame, shown);
+    repaint = false;
 }
 
 void WindowHost::wait_until(Machine& m, uint64_t deadline_ns) {
+    Impl& w = *impl_;
+    w.sync_buzzer(m);
     // Sleep in the event queue until the deadline or the next event.
     const uint64_t now = m.wall_ns();
     const int ms = deadline_ns > now ? static_cast<int>((deadline_ns - now + 999'999) / 1'000'000) : 0;
     SDL_Event e;
-    if (SDL_WaitEventTimeout(&e, ms)) {
-        impl_->handle(m, e);
-        while (SDL_PollEvent(&e)) impl_->handle(m, e);
+    if (ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e)) {
+        w.handle(m, e);
+        while (SDL_PollEvent(&e)) w.handle(m, e);
     }
 }
 
 void WindowHost::on_retrace(Machine& m) {
+    Impl& w = *impl_;
     SDL_Event e;
-    while (SDL_PollEvent(&e)) impl_->handle(m, e);
-    impl_->present(m);
+    while (SDL_PollEvent(&e)) w.handle(m, e);
+    w.sync_buzzer(m);
+    // Behind the clock, only the latest of the retraces due is shown.
+    const ClockState& c = m.state().clock;
+    if (c.realtime && m.wall_ns() >= retrace_time_ns(c.retraces + 1) && w.skipped < kMaxSkippedFrames) {
+        ++w.skipped;
+        return;
+    }
+    w.skipped = 0;
+    w.present(m);
 }
 
-void WindowHost::on_sound(Machine&, SoundEvent, std::string_view, std::string_view) {}
+void WindowHost::on_sound(Machine&, SoundEvent event, std::string_view name, std::string_view path) {
+    Impl& w = *impl_;
+    if (!w.mixer) return;
+    switch (event) {
+        case SoundEvent::PlayAccepted: {
+            std::string error;
+            if (!w.mixer->play(std::string(path), &error))
+                std::fprintf(stderr, "pc98: cannot play %.*s: %s\n", static_cast<int>(name.size()), name.data(),
+                             error.c_str());
+            break;
+        }
+        case SoundEvent::Stop: w.mixer->stop(); break;
+        case SoundEvent::PlayRefused: break;
+    }
+}
 
 }  // namespace pc98::host

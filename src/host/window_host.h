@@ -1,17 +1,35 @@
 // The window host: the frame in an SDL window on the real clock, PC keys and the mouse mapped
-// to the PC-98's.
+// to the PC-98's, and the audio device playing the sound driver's music and the buzzer.
+//
+// The frame is scaled with nearest-neighbour sampling at an integer scale and letterboxed in a
+// window of any size; the host's own keys (Alt+Enter, Alt+1..4, Alt+A, Alt+M, Alt+-/+) never
+// reach the program.
 #pragma once
 
 #include <memory>
 
+#include "host/view.h"
 #include "machine/host.h"
 
 namespace pc98::host {
 
+struct WindowOptions {
+    int scale = 2;                  // window size at start: 1-4 times 640x400
+    Aspect aspect = Aspect::Square;
+    bool fullscreen = false;
+    int volume = 100;               // percent
+    bool muted = false;
+};
+
+// PC98_SCALE=1..4, PC98_ASPECT=4:3 (or 1:1), PC98_FULLSCREEN=1, PC98_VOLUME=0..100,
+// PC98_MUTE=1; a value out of range leaves the default and says so on standard error.
+WindowOptions window_options_from_env();
+
 class WindowHost : public Host {
 public:
-    // Null when no window can be opened (no display).
-    static std::unique_ptr<WindowHost> open();
+    // Null when no window can be opened (no display). Without an audio device the window
+    // still opens, silent, after one line on standard error.
+    static std::unique_ptr<WindowHost> open(const WindowOptions& options = window_options_from_env());
     ~WindowHost() override;
 
     void wait_until(Machine& m, uint64_t deadline_ns) override;
