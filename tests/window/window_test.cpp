@@ -1,0 +1,348 @@
+// The real window under a virtual X display: the picture on screen, the host's keys, the mouse
+// mapped back to the frame, keys and clicks reaching the program, closing, a child program in
+// the same window, and the audio device (SDL's disk driver writes what it would play).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <span>
+#include <thread>
+
+#include "vgm.h"
+#include "x_session.h"
+
+namespace pc98::test {
+namespace {
+
+constexpr int kScreenW = 2800, kScreenH = 2100;
+constexpr int kTimeoutMs = 5000;
+constexpr const char* kTitle = "PC-9801";
+
+class WindowTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed; scripts/deps installs it";
+        std::string error;
+        ASSERT_TRUE(display_.start(kScreenW, kScreenH, &error)) << error;
+        dir_ = std::filesystem::temp_directory_path() / ("window_test." + std::to_string(getpid()));
+        std::filesystem::create_directories(dir_);
+    }
+    void TearDown() override {
+        probe_.reset();
+        if (!dir_.empty()) std::filesystem::remove_all(dir_);
+    }
+
+    // Starts the probe with `steps` in the window and waits for its "ready" and its window.
+    void start(const std::vector<std::string>& steps, std::vector<std::string> env = {}, bool need_window = true) {
+        env.push_back("DISPLAY=" + display_.name());
+        env.push_back("PC98_HOST=window");
+        if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("SDL_AUDIODRIVER="); }))
+            env.push_back("SDL_AUDIODRIVER=dummy");
+        probe_ = std::make_unique<Probe>(steps, env, dir_.string());
+        // After "ready" only: SDL may replace its first window when it sets up the renderer.
+        const bool ready = probe_->next("ready", kTimeoutMs).has_value();
+        if (ready && !need_window) return;
+        const auto w = ready ? display_.find_window(probe_->pid(), kTitle, kTimeoutMs) : std::nullopt;
+        if (!w) {
+            std::string said;
+            for (const std::string& l : probe_->lines()) said += "\n  " + l;
+            const auto status = probe_->wait_exit(0);
+            FAIL() << (ready ? "no window appeared" : "the probe did not start") << "; the probe "
+                   << (status ? "ended with " + std::to_string(*status) : "runs") << " and said:" << said;
+        }
+        window_ = *w;
+        display_.xdotool({"windowactivate", "--sync", std::to_string(window_)});
+    }
+
+    // Waits until the window has the size `w` x `h`.
+    ::testing::AssertionResult sized(int w, int h) {
+        Geometry g;
+        for (int i = 0; i < kTimeoutMs / 20; ++i) {
+            g = display_.geometry(window_);
+            if (g.w == w && g.h == h) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << "the window is " << g.w << "x" << g.h << ", want " << w << "x" << h;
+    }
+
+    // Waits until the window shows pattern `k` in the rectangle given (window coordinates).
+    ::testing::AssertionResult shows(int x, int y, int w, int h, int k) {
+        std::string why;
+        for (int i = 0; i < kTimeoutMs / 50; ++i) {
+            why = check_picture(display_.capture(window_), x, y, w, h, k);
+            if (why.empty()) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return ::testing::AssertionFailure() << why;
+    }
+
+    void key(const std::string& keys) { ASSERT_TRUE(display_.xdotool({"key", "--clearmodifiers", keys})); }
+
+    // Clicks at window point (wx, wy) and expects the program to report frame pixel (x, y).
+    ::testing::AssertionResult click_reaches(int wx, int wy, int x, int y, bool right = false) {
+        display_.xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(wx), std::to_string(wy),
+                          "click", right ? "3" : "1"});
+        const std::string want = std::string(right ? "right " : "click ") + std::to_string(x) + " " + std::to_string(y);
+        const auto got = probe_->next(right ? "right " : "click ", kTimeoutMs);
+        if (got == want) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "clicked window " << wx << "," << wy << ": program saw \""
+                                             << got.value_or("nothing") << "\", want \"" << want << "\"";
+    }
+
+    VirtualDisplay display_;
+    std::unique_ptr<Probe> probe_;
+    Window window_ = 0;
+    std::filesystem::path dir_;
+};
+
+TEST_F(WindowTest, FrameIsScaledSharplyTwiceByDefault) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
+    ASSERT_TRUE(sized(1280, 800));
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 0));
+}
+
+TEST_F(WindowTest, AltEnterTogglesFullscreenAndBack) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:1", "ready", "input"}));
+    ASSERT_TRUE(sized(1280, 800));
+    key("alt+Return");
+    // The whole screen, the picture at the largest integer scale (4x) in the middle.
+    ASSERT_TRUE(sized(kScreenW, kScreenH));
+    EXPECT_TRUE(shows((kScreenW - 2560) / 2, (kScreenH - 1600) / 2, 2560, 1600, 1));
+    EXPECT_TRUE(click_reaches((kScreenW - 2560) / 2 + 4 * 100 + 1, (kScreenH - 1600) / 2 + 4 * 50 + 3, 100, 50));
+    key("alt+Return");
+    ASSERT_TRUE(sized(1280, 800));
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 1));
+}
+
+TEST_F(WindowTest, ScalePresetsSizeTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:2", "ready", "input"}));
+    key("alt+3");
+    ASSERT_TRUE(sized(1920, 1200));
+    EXPECT_TRUE(shows(0, 0, 1920, 1200, 2));
+    key("alt+1");
+    ASSERT_TRUE(sized(640, 400));
+    EXPECT_TRUE(shows(0, 0, 640, 400, 2));
+}
+
+TEST_F(WindowTest, FourThreeAspectShowsTallerPixels) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:3", "ready", "input"}));
+    key("alt+a");
+    ASSERT_TRUE(sized(1280, 960));
+    EXPECT_TRUE(shows(0, 0, 1280, 960, 3));
+    key("alt+a");
+    ASSERT_TRUE(sized(1280, 800));
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 3));
+}
+
+TEST_F(WindowTest, AnyWindowSizeIsLetterboxedAtAnIntegerScale) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:4", "ready", "input"}));
+    ASSERT_TRUE(display_.xdotool({"windowsize", std::to_string(window_), "1500", "900"}));
+    ASSERT_TRUE(sized(1500, 900));
+    EXPECT_TRUE(shows(110, 50, 1280, 800, 4));
+    EXPECT_TRUE(click_reaches(110, 50, 0, 0));
+    EXPECT_TRUE(click_reaches(5, 5, 0, 0)) << "the letterbox clamps to the picture's edge";
+    EXPECT_TRUE(click_reaches(1495, 895, 639, 399));
+}
+
+// The first and the last output pixel that show frame pixel `v` when `n` pixels are scaled to
+// `out`, sampling each output pixel at its centre.
+std::pair<int, int> block(int v, int out, int n) {
+    int first = -1, last = -1;
+    for (int o = 0; o < out; ++o)
+        if ((2 * int64_t{o} + 1) * n / (2 * int64_t{out}) == v) {
+            if (first < 0) first = o;
+            last = o;
+        }
+    return {first, last};
+}
+
+TEST_F(WindowTest, ClicksReachTheRightFramePixelsInEveryScaleAndAspect) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
+    struct Target { int x, y; };
+    constexpr Target kTargets[] = {{0, 0}, {639, 399}, {123, 77}};
+    for (bool monitor : {false, true}) {
+        if (monitor) key("alt+a");
+        for (int scale = 1; scale <= 4; ++scale) {
+            SCOPED_TRACE((monitor ? "4:3 at " : "square at ") + std::to_string(scale) + "x");
+            key("alt+" + std::to_string(scale));
+            const int w = 640 * scale, h = (monitor ? 480 : 400) * scale;
+            ASSERT_TRUE(sized(w, h));
+            // Both corners of the block of window pixels that shows each target.
+            for (const Target& t : kTargets) {
+                const auto [x0, x1] = block(t.x, w, 640);
+                const auto [y0, y1] = block(t.y, h, 400);
+                EXPECT_TRUE(click_reaches(x0, y0, t.x, t.y));
+                EXPECT_TRUE(click_reaches(x1, y1, t.x, t.y));
+            }
+            const auto [rx, ry] = std::pair{block(17, w, 640).second, block(33, h, 400).first};
+            EXPECT_TRUE(click_reaches(rx, ry, 17, 33, true));
+        }
+    }
+}
+
+struct KeyCase {
+    const char* keys;   // as xdotool names them
+    std::vector<int> bytes;
+};
+
+TEST_F(WindowTest, KeysReachTheProgramAsPc98Codes) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "keys", "ready", "input"}));
+    const KeyCase kCases[] = {
+        {"Return", {0x0D}},       {"Escape", {0x1B}},        {"BackSpace", {0x08}},    {"Tab", {0x09}},
+        {"Up", {0x1E}},           {"Down", {0x1F}},          {"Left", {0x1D}},         {"Right", {0x1C}},
+        {"Insert", {0x12}},       {"Delete", {0x7F}},        {"Home", {0x0C}},         {"shift+Home", {0x0B}},
+        {"End", {0x01}},          {"Next", {0x19}},          {"Prior", {0x1A}},        {"F1", {0xFF, 0x41}},
+        {"F10", {0xFF, 0x4A}},    {"shift+F2", {0xFF, 0x51}}, {"ctrl+F3", {0xFF, 0x61}}, {"F11", {0xFF, 0x4B}},
+        {"F12", {0xFF, 0x4C}},    {"shift+F11", {0xFF, 0x5A}}, {"ctrl+F12", {0xFF, 0x6A}}, {"a", {0x61}},
+        {"shift+a", {0x41}},      {"space", {0x20}},         {"ctrl+c", {0x03}},       {"KP_Enter", {0x0D}},
+        // The host's own keys never reach the program.
+        {"alt+m", {}},            {"alt+minus", {}},         {"alt+equal", {}},
+    };
+    for (const KeyCase& c : kCases) {
+        key(c.keys);
+        key("z");  // a marker: everything before it came from the key under test
+        std::vector<int> got;
+        for (;;) {
+            const auto line = probe_->next("key ", kTimeoutMs);
+            ASSERT_TRUE(line) << c.keys << ": nothing arrived";
+            const int b = std::stoi(line->substr(4), nullptr, 16);
+            if (b == 'z') break;
+            got.push_back(b);
+        }
+        EXPECT_EQ(got, c.bytes) << c.keys;
+    }
+}
+
+TEST_F(WindowTest, MuteAndVolumeShowInTheTitle) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
+    key("alt+m");
+    for (int i = 0; i < 100 && display_.title(window_) != "PC-9801 - muted"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(display_.title(window_), "PC-9801 - muted");
+    key("alt+minus");
+    for (int i = 0; i < 100 && display_.title(window_) == "PC-9801 - muted"; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(display_.title(window_), "PC-9801 - volume 90%");
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusOne) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
+    display_.close(window_);
+    EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 1);
+}
+
+TEST_F(WindowTest, ChildProgramDrawsRepaintsResizesAndClosesInTheSameWindow) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "run:window_probe pattern:5 ready input"}));
+    ASSERT_TRUE(probe_->next("ready", kTimeoutMs)) << "the child did not start";
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 5)) << "the child's drawing is not on screen";
+    key("alt+3");
+    ASSERT_TRUE(sized(1920, 1200));
+    EXPECT_TRUE(shows(0, 0, 1920, 1200, 5)) << "no repaint at the new size while the child runs";
+    EXPECT_TRUE(click_reaches(3 * 600 + 1, 3 * 300 + 2, 600, 300));
+    key("alt+Return");
+    ASSERT_TRUE(sized(kScreenW, kScreenH));
+    key("alt+Return");
+    ASSERT_TRUE(sized(1920, 1200));
+    display_.close(window_);
+    EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 1);
+    for (const std::string& l : probe_->lines()) EXPECT_FALSE(l.starts_with("child ended")) << "the parent went on";
+}
+
+// --- Audio ----------------------------------------------------------------------------------------
+
+class AudioTest : public WindowTest {
+protected:
+    static constexpr int kRate = 44100;
+
+    // Runs the probe to its end with SDL's disk audio driver; the samples it played (stereo).
+    std::vector<int16_t> play(const std::vector<std::string>& steps) {
+        const std::string out = (dir_ / "audio.raw").string();
+        start(steps, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out}, false);
+        if (HasFatalFailure()) return {};
+        const auto status = probe_->wait_exit(15000);
+        EXPECT_EQ(status, 0);
+        std::ifstream in(out, std::ios::binary);
+        std::vector<int16_t> s;
+        int16_t v = 0;
+        while (in.read(reinterpret_cast<char*>(&v), sizeof v)) s.push_back(v);
+        return s;
+    }
+    static int peak(std::span<const int16_t> s) {
+        int p = 0;
+        for (int16_t v : s) p = std::max(p, std::abs(int{v}));
+        return p;
+    }
+    // Seconds from `from` to `to` of a stereo recording.
+    static std::span<const int16_t> part(const std::vector<int16_t>& s, double from, double to) {
+        const auto at = [&](double t) { return std::min(s.size(), 2 * static_cast<size_t>(t * kRate)); };
+        return std::span(s).subspan(at(from), at(to) - at(from));
+    }
+    static double crossings_per_second(std::span<const int16_t> s) {
+        int n = 0;
+        for (size_t i = 2; i < s.size(); i += 2) n += (s[i] >= 0) != (s[i - 2] >= 0);
+        return n * static_cast<double>(kRate) / static_cast<double>(s.size() / 2);
+    }
+};
+
+TEST_F(AudioTest, BuzzerSoundsASquareOfAbout2kHz) {
+    // One second of beep, then half a second of silence.
+    const auto s = play({"ready", "beep:56", "wait:28"});
+    ASSERT_GT(s.size(), 2u * kRate);
+    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
+    // Find the beep; it starts as soon as the program runs.
+    size_t first = 0;
+    while (first < s.size() && std::abs(s[first]) < 1000) ++first;
+    ASSERT_LT(first, s.size()) << "the buzzer never reached the audio device";
+    const double start_s = static_cast<double>(first / 2) / kRate;
+    EXPECT_NEAR(crossings_per_second(part(s, start_s + 0.1, start_s + 0.8)), 4000, 200);
+    EXPECT_EQ(peak(part(s, seconds - 0.2, seconds)), 0) << "the buzzer did not stop";
+}
+
+TEST_F(AudioTest, LoopedTunePlaysOnAndStopEndsIt) {
+    write_file((dir_ / "loop.vgm").string(), psg_tone_vgm(0.25, true));
+    const auto s = play({"ready", "play:loop.vgm", "wait:112", "stop", "wait:56"});
+    ASSERT_TRUE(std::find(probe_->lines().begin(), probe_->lines().end(), "play accepted") != probe_->lines().end());
+    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
+    ASSERT_GT(seconds, 2.5);
+    // Well past the tune's quarter second, the loop still sounds; after the stop, silence.
+    const auto looped = part(s, 1.2, 1.8);
+    EXPECT_GT(peak(looped), 1000);
+    EXPECT_NEAR(crossings_per_second(looped), 880, 60);
+    EXPECT_EQ(peak(part(s, seconds - 0.4, seconds)), 0);
+}
+
+TEST_F(AudioTest, TuneWithoutLoopPlaysOnce) {
+    write_file((dir_ / "once.vgm").string(), psg_tone_vgm(0.25, false));
+    const auto s = play({"ready", "play:once.vgm", "wait:112"});
+    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
+    ASSERT_GT(seconds, 1.8);
+    EXPECT_GT(peak(part(s, 0, 1.0)), 1000);
+    EXPECT_EQ(peak(part(s, seconds - 0.8, seconds)), 0);
+}
+
+TEST_F(AudioTest, MutedFromTheStartPlaysSilence) {
+    const std::string out = (dir_ / "audio.raw").string();
+    ASSERT_NO_FATAL_FAILURE(start({"ready", "beep:30"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out, "PC98_MUTE=1"}, false));
+    EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 0);
+    std::ifstream in(out, std::ios::binary);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_FALSE(bytes.empty());
+    EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; }));
+}
+
+TEST_F(AudioTest, WithoutAnAudioDeviceTheProgramRunsSilentlyAndSaysSoOnce) {
+    write_file((dir_ / "loop.vgm").string(), psg_tone_vgm(0.25, true));
+    ASSERT_NO_FATAL_FAILURE(start({"ready", "beep:5", "play:loop.vgm", "wait:5", "stop"}, {"SDL_AUDIODRIVER=no-such-driver"}, false));
+    EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 0);
+    int said = 0;
+    for (const std::string& l : probe_->lines()) {
+        if (l.find("audio") != std::string::npos) ++said;
+        EXPECT_TRUE(l == "ready" || l.starts_with("play ") || l.starts_with("pc98: no audio device")) << l;
+    }
+    EXPECT_EQ(said, 1);
+}
+
+}  // namespace
+}  // namespace pc98::test
