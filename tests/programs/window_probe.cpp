@@ -5,7 +5,8 @@
 //   keys        programs the function-key table the way the screen library does
 //   ready       prints "ready"
 //   input       for ever: prints "click X Y" / "right X Y" for each press, "key HH" for each byte typed
-//   prompt      for ever: a blinking prompt that waits for a key, as the page prompt does
+//   prompt:N    a blinking prompt that waits for a key as the page prompt does, for N retraces
+//               (0: until a key comes)
 //   beep:N      the buzzer on for N retraces
 //   play:NAME   asks the sound driver to play NAME; prints "play accepted" or "play refused"
 //   stop        asks the sound driver to stop
@@ -116,11 +117,12 @@ int read_key_byte(Machine& m) {
     }
 }
 
-[[noreturn]] void prompt(Machine& m) {
-    // A row of text with the blink attribute (white, blinking), and a wait for a key.
+void prompt(Machine& m, uint64_t n) {
+    // A blinking mark on the bottom row, and a wait for a key.
     m.console_write("\x1b[>5h\x1b[25;1H\x1b[5m\x81\xA5");
-    for (;;) {
-        if (read_key_byte(m) >= 0) std::exit(0);
+    const uint64_t until = m.retraces() + n;
+    while (n == 0 || m.retraces() < until) {
+        if (read_key_byte(m) >= 0) return;
         m.idle();
     }
 }
@@ -148,7 +150,7 @@ int probe_main(int argc, char** argv) {
         else if (verb == "keys") program_keys(m);
         else if (verb == "ready") say("ready");
         else if (verb == "input") report_input(m);
-        else if (verb == "prompt") prompt(m);
+        else if (verb == "prompt") prompt(m, static_cast<uint64_t>(n));
         else if (verb == "beep") {
             m.out(0x37, 0x06);
             wait_retraces(m, static_cast<uint64_t>(n));

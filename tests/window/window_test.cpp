@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -35,12 +36,13 @@ protected:
     }
 
     // Starts the probe with `steps` in the window and waits for its "ready" and its window.
-    void start(const std::vector<std::string>& steps, std::vector<std::string> env = {}, bool need_window = true) {
+    void start(const std::vector<std::string>& steps, std::vector<std::string> env = {}, bool need_window = true,
+               const std::vector<std::string>& wrapper = {}) {
         env.push_back("DISPLAY=" + display_.name());
         env.push_back("PC98_HOST=window");
         if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("SDL_AUDIODRIVER="); }))
             env.push_back("SDL_AUDIODRIVER=dummy");
-        probe_ = std::make_unique<Probe>(steps, env, dir_.string());
+        probe_ = std::make_unique<Probe>(steps, env, dir_.string(), wrapper);
         // After "ready" only: SDL may replace its first window when it sets up the renderer.
         const bool ready = probe_->next("ready", kTimeoutMs).has_value();
         if (ready && !need_window) return;
@@ -248,6 +250,35 @@ TEST_F(WindowTest, ChildProgramDrawsRepaintsResizesAndClosesInTheSameWindow) {
     display_.close(window_);
     EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 1);
     for (const std::string& l : probe_->lines()) EXPECT_FALSE(l.starts_with("child ended")) << "the parent went on";
+}
+
+// Measured in a plain build only: the sanitizers multiply the cost of everything the host does.
+#if defined(__SANITIZE_ADDRESS__)
+#define PC98_SANITIZED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define PC98_SANITIZED 1
+#endif
+#endif
+
+TEST_F(WindowTest, WaitingAtAPromptUsesUnderFivePercentOfACore) {
+#ifdef PC98_SANITIZED
+    GTEST_SKIP() << "measured in a build without sanitizers";
+#endif
+    // Ten seconds at a blinking prompt, start-up included, as GNU time counts them.
+    ASSERT_TRUE(std::filesystem::exists("/usr/bin/time")) << "GNU time is not installed (scripts/deps installs it)";
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "prompt:564"}, {}, false,
+                                  {"/usr/bin/time", "-f", "cpu %U %S %e"}));
+    ASSERT_EQ(probe_->wait_exit(20000), 0);
+    const auto line = probe_->next("cpu ", 0);
+    ASSERT_TRUE(line);
+    double user = 0, system = 0, elapsed = 0;
+    ASSERT_EQ(std::sscanf(line->c_str(), "cpu %lf %lf %lf", &user, &system, &elapsed), 3) << *line;
+    EXPECT_GE(elapsed, 9.9);
+    std::printf("waiting at a prompt: %.1f%% of a core (user %.2f s, system %.2f s in %.2f s)\n",
+                100 * (user + system) / elapsed, user, system, elapsed);
+    EXPECT_LT((user + system) / elapsed, 0.05) << "user " << user << " s, system " << system << " s in " << elapsed
+                                               << " s";
 }
 
 // --- Audio ----------------------------------------------------------------------------------------

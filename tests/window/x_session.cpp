@@ -276,10 +276,12 @@ bool VirtualDisplay::xdotool(const std::vector<std::string>& args) {
 
 // --- Probe --------------------------------------------------------------------------------------
 
-Probe::Probe(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd) {
+Probe::Probe(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
+             const std::vector<std::string>& wrapper) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
-    std::vector<std::string> argv{PROBE_PATH};
+    std::vector<std::string> argv = wrapper;
+    argv.push_back(PROBE_PATH);
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = spawn(argv, env, fds[1], cwd);
     ::close(fds[1]);

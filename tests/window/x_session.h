@@ -62,7 +62,9 @@ private:
 // read line by line.
 class Probe {
 public:
-    Probe(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd = {});
+    // `wrapper`: a command the probe runs under (its words come first).
+    Probe(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd = {},
+          const std::vector<std::string>& wrapper = {});
     ~Probe();
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
