@@ -1,19 +1,17 @@
-// What the audio device plays: the sound driver's music (VGM files played by libgme) and the
-// buzzer of port 37h (a square tone of about 2 kHz while it is on), at the music volume.
+// What the audio device plays: the sound driver's music (the machine's music player, fed by the
+// program's requests) and the buzzer of port 37h (a square tone of about 2 kHz while it is on),
+// at the music volume.
 //
-// The program's thread starts and stops music and switches the buzzer; the audio thread calls
-// render(). A tune with a loop point plays for ever; one without plays once.
+// The program's thread attaches the music and switches the buzzer; the audio thread calls
+// render().
 #pragma once
 
 #include <atomic>
 #include <cstdint>
-#include <memory>
 #include <mutex>
 #include <span>
-#include <string>
-#include <vector>
 
-struct Music_Emu;
+#include "machine/music_player.h"
 
 namespace pc98::host {
 
@@ -21,18 +19,14 @@ inline constexpr int kBuzzerHz = 2000;
 
 class Mixer {
 public:
-    explicit Mixer(int sample_rate);
-    ~Mixer();
+    explicit Mixer(int sample_rate) : rate_(sample_rate) {}
     Mixer(const Mixer&) = delete;
     Mixer& operator=(const Mixer&) = delete;
 
     int sample_rate() const { return rate_; }
 
-    // Replaces the current music with the file at `path`; false (and `error`) when libgme
-    // cannot play it, leaving silence.
-    bool play(const std::string& path, std::string* error = nullptr);
-    void stop();
-    bool music_playing() const;
+    // The music to play (null: none). Once this returns, render() no longer reaches the old one.
+    void set_music(MusicPlayer* music);
 
     void set_buzzer(bool on) { buzzer_on_.store(on, std::memory_order_relaxed); }
     // 0-100, applied to music and buzzer alike; muting keeps the volume for unmuting.
@@ -45,14 +39,9 @@ public:
     void render(std::span<int16_t> out);
 
 private:
-    struct EmuDeleter {
-        void operator()(Music_Emu* e) const;
-    };
-
     const int rate_;
-    mutable std::mutex music_mutex_;   // guards emu_ against the audio thread
-    std::unique_ptr<Music_Emu, EmuDeleter> emu_;
-    std::vector<int16_t> scratch_;     // music samples before mixing (audio thread only)
+    std::mutex music_mutex_;           // held while render() uses `music_`
+    MusicPlayer* music_ = nullptr;
     std::atomic<bool> buzzer_on_{false};
     std::atomic<int> volume_{100};
     std::atomic<bool> muted_{false};

@@ -132,6 +132,7 @@ struct WindowHost::Impl {
     bool cursor_hidden = false;  // the system pointer, over the picture
     bool swallow_text = false;   // the text event of a host key that was just handled
     int skipped = 0;
+    bool attached = false;       // the mixer plays the machine's music
 
     ~Impl() {
         if (audio) SDL_CloseAudioDevice(audio);  // stops the callback before the mixer goes
@@ -150,8 +151,14 @@ struct WindowHost::Impl {
     void set_scale(int scale);
     void update_title();
     void present(Machine& m);
-    void sync_buzzer(const Machine& m) {
-        if (mixer) mixer->set_buzzer(m.state().clock.buzzer_on != 0);
+    // The audio device plays this machine's music and buzzer.
+    void attach(Machine& m) {
+        if (!mixer) return;
+        mixer->set_buzzer(m.state().clock.buzzer_on != 0);
+        if (attached) return;
+        m.music().set_sample_rate(mixer->sample_rate());
+        mixer->set_music(&m.music());
+        attached = true;
     }
 };
 
@@ -194,7 +201,7 @@ bool WindowHost::Impl::open_audio() {
         return fail(why);
     }
     SDL_AudioSpec want{}, have{};
-    want.freq = 44100;
+    want.freq = MusicPlayer::kSampleRate;
     want.format = AUDIO_S16SYS;
     want.channels = 2;
     want.samples = kAudioFrames;
@@ -203,12 +210,9 @@ bool WindowHost::Impl::open_audio() {
         auto& impl = *static_cast<Impl*>(self);
         impl.mixer->render(std::span(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(len) / 2));
     };
-    // The device's own rate when it is one of the two usual ones; otherwise SDL converts.
-    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
-    if (audio && have.freq != 44100 && have.freq != 48000) {
-        SDL_CloseAudioDevice(audio);
-        audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-    }
+    // 44.1 kHz whatever the device's own rate (SDL converts), so that music the program asks
+    // for before the device is attached plays at the right pitch.
+    audio = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
     if (!audio) {
         const std::string why = SDL_GetError();
         quiet.reset();
@@ -429,7 +433,7 @@ void WindowHost::Impl::present(Machine& m) {
 
 void WindowHost::wait_until(Machine& m, uint64_t deadline_ns) {
     Impl& w = *impl_;
-    w.sync_buzzer(m);
+    w.attach(m);
     // Sleep in the event queue until the deadline or the next event.
     const uint64_t now = m.wall_ns();
     const int ms = deadline_ns > now ? static_cast<int>((deadline_ns - now + 999'999) / 1'000'000) : 0;
@@ -444,7 +448,7 @@ void WindowHost::on_retrace(Machine& m) {
     Impl& w = *impl_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) w.handle(m, e);
-    w.sync_buzzer(m);
+    w.attach(m);
     // Behind the clock, only the latest of the retraces due is shown.
     const ClockState& c = m.state().clock;
     if (c.realtime && m.wall_ns() >= retrace_time_ns(c.retraces + 1) && w.skipped < kMaxSkippedFrames) {
@@ -455,20 +459,15 @@ void WindowHost::on_retrace(Machine& m) {
     w.present(m);
 }
 
-void WindowHost::on_sound(Machine&, SoundEvent event, std::string_view name, std::string_view path) {
-    Impl& w = *impl_;
-    if (!w.mixer) return;
-    switch (event) {
-        case SoundEvent::PlayAccepted: {
-            std::string error;
-            if (!w.mixer->play(std::string(path), &error))
-                std::fprintf(stderr, "pc98: cannot play %.*s: %s\n", static_cast<int>(name.size()), name.data(),
-                             error.c_str());
-            break;
-        }
-        case SoundEvent::Stop: w.mixer->stop(); break;
-        case SoundEvent::PlayRefused: break;
-    }
+void WindowHost::on_sound(Machine& m, SoundEvent, std::string_view, std::string_view) {
+    // The machine's music player has taken the request already; the device plays from it.
+    impl_->attach(m);
+}
+
+void WindowHost::on_exit(Machine&, int) {
+    // The machine goes before this host does: the device must let go of its music first.
+    if (impl_->mixer) impl_->mixer->set_music(nullptr);
+    impl_->attached = false;
 }
 
 }  // namespace pc98::host

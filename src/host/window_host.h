@@ -39,6 +39,7 @@ public:
     void wait_until(Machine& m, uint64_t deadline_ns) override;
     void on_retrace(Machine& m) override;
     void on_sound(Machine& m, SoundEvent event, std::string_view name, std::string_view path) override;
+    void on_exit(Machine& m, int status) override;
 
 private:
     WindowHost() = default;

@@ -1,12 +1,10 @@
-// The mixer: music from VGM files through libgme, the buzzer's square tone, volume and mute.
+// The mixer: the machine's music, the buzzer's square tone, volume and mute.
 #include "host/mixer.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
-#include <filesystem>
 
 #include "vgm.h"
 
@@ -15,84 +13,70 @@ namespace {
 
 constexpr int kRate = 44100;
 
-class MixerTest : public ::testing::Test {
-protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("mixer_test." + std::to_string(getpid()));
-        std::filesystem::create_directories(dir_);
-        test::write_file(path("loop.vgm"), test::psg_tone_vgm(0.25, true));
-        test::write_file(path("once.vgm"), test::psg_tone_vgm(0.25, false));
-        test::write_file(path("junk.o"), {'n', 'o', 't', ' ', 'm', 'u', 's', 'i', 'c'});
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    std::string path(const char* name) const { return (dir_ / name).string(); }
+// `seconds` of interleaved stereo, in callback-sized pieces as a device would ask.
+std::vector<int16_t> render(Mixer& m, double seconds) {
+    std::vector<int16_t> out(2 * static_cast<size_t>(seconds * m.sample_rate()));
+    for (size_t at = 0; at < out.size(); at += 2 * 512)
+        m.render(std::span(out).subspan(at, std::min<size_t>(2 * 512, out.size() - at)));
+    return out;
+}
 
-    // `seconds` of interleaved stereo, in callback-sized pieces as a device would ask.
-    static std::vector<int16_t> render(Mixer& m, double seconds) {
-        std::vector<int16_t> out(2 * static_cast<size_t>(seconds * m.sample_rate()));
-        for (size_t at = 0; at < out.size(); at += 2 * 512)
-            m.render(std::span(out).subspan(at, std::min<size_t>(2 * 512, out.size() - at)));
-        return out;
-    }
-    static int peak(std::span<const int16_t> s) {
-        int p = 0;
-        for (int16_t v : s) p = std::max(p, std::abs(int{v}));
-        return p;
-    }
-    // Sign changes of the left channel per second.
-    static double crossings_per_second(std::span<const int16_t> s, int rate) {
-        int n = 0;
-        for (size_t i = 2; i < s.size(); i += 2) n += (s[i] >= 0) != (s[i - 2] >= 0);
-        return n * static_cast<double>(rate) / static_cast<double>(s.size() / 2);
-    }
+int peak(std::span<const int16_t> s) {
+    int p = 0;
+    for (int16_t v : s) p = std::max(p, std::abs(int{v}));
+    return p;
+}
 
-    std::filesystem::path dir_;
-};
+// Sign changes of the left channel per second.
+double crossings_per_second(std::span<const int16_t> s, int rate) {
+    int n = 0;
+    for (size_t i = 2; i < s.size(); i += 2) n += (s[i] >= 0) != (s[i - 2] >= 0);
+    return n * static_cast<double>(rate) / static_cast<double>(s.size() / 2);
+}
 
-TEST_F(MixerTest, SilentWithNothingToPlay) {
+TEST(Mixer, SilentWithNothingToPlay) {
     Mixer m(kRate);
+    EXPECT_EQ(peak(render(m, 0.1)), 0);
+    MusicPlayer idle;
+    m.set_music(&idle);
     EXPECT_EQ(peak(render(m, 0.1)), 0);
 }
 
-TEST_F(MixerTest, LoopedTunePlaysOnPastItsEnd) {
+TEST(Mixer, LoopedTuneStaysAtFullLevelLongAfterItsLoops) {
+    MusicPlayer music;
+    ASSERT_TRUE(music.play(test::psg_tone_vgm(0.25, true)));
     Mixer m(kRate);
-    ASSERT_TRUE(m.play(path("loop.vgm")));
-    const auto s = render(m, 2.0);
+    m.set_music(&music);
+    const int first = peak(render(m, 0.2));
+    EXPECT_GT(first, 1000);
+    render(m, 20.0);
+    // A player that fades out after a few passes would be quieter by now.
+    const auto late = render(m, 0.5);
+    EXPECT_GE(peak(late), first * 85 / 100);
+    EXPECT_NEAR(crossings_per_second(late, kRate), 880, 40);
+}
+
+TEST(Mixer, TuneWithoutLoopEndsInSilence) {
+    MusicPlayer music;
+    ASSERT_TRUE(music.play(test::psg_tone_vgm(0.25, false)));
+    Mixer m(kRate);
+    m.set_music(&music);
+    const auto s = render(m, 1.0);
     EXPECT_GT(peak(std::span(s).first(kRate / 5)), 1000);
-    EXPECT_GT(peak(std::span(s).last(kRate / 2)), 1000) << "the loop point should repeat the tone";
-    EXPECT_TRUE(m.music_playing());
+    EXPECT_EQ(peak(std::span(s).last(kRate / 2)), 0);
 }
 
-TEST_F(MixerTest, TuneWithoutLoopPlaysOnceThenEnds) {
+TEST(Mixer, DetachedMusicIsNoLongerPlayed) {
+    MusicPlayer music;
+    ASSERT_TRUE(music.play(test::psg_tone_vgm(0.25, true)));
     Mixer m(kRate);
-    ASSERT_TRUE(m.play(path("once.vgm")));
-    const auto s = render(m, 2.0);
-    EXPECT_GT(peak(std::span(s).first(kRate / 5)), 1000);
-    EXPECT_EQ(peak(std::span(s).last(kRate)), 0);
-    EXPECT_FALSE(m.music_playing());
-}
-
-TEST_F(MixerTest, StopSilencesAtOnce) {
-    Mixer m(kRate);
-    ASSERT_TRUE(m.play(path("loop.vgm")));
-    render(m, 0.1);
-    m.stop();
-    EXPECT_EQ(peak(render(m, 0.1)), 0);
-    EXPECT_FALSE(m.music_playing());
-}
-
-TEST_F(MixerTest, NotMusicIsRefusedWithAReason) {
-    Mixer m(kRate);
-    ASSERT_TRUE(m.play(path("loop.vgm")));
-    std::string error;
-    EXPECT_FALSE(m.play(path("junk.o"), &error));
-    EXPECT_FALSE(error.empty());
-    EXPECT_FALSE(m.music_playing()) << "a failed play replaces the old tune with silence";
-    EXPECT_FALSE(m.play(path("missing.o"), &error));
+    m.set_music(&music);
+    EXPECT_GT(peak(render(m, 0.1)), 0);
+    m.set_music(nullptr);
     EXPECT_EQ(peak(render(m, 0.1)), 0);
 }
 
-TEST_F(MixerTest, BuzzerIsASquareOfAbout2kHzAtEitherRate) {
+TEST(Mixer, BuzzerIsASquareOfAbout2kHzAtEitherRate) {
     for (int rate : {44100, 48000}) {
         Mixer m(rate);
         m.set_buzzer(true);
@@ -104,18 +88,20 @@ TEST_F(MixerTest, BuzzerIsASquareOfAbout2kHzAtEitherRate) {
     }
 }
 
-TEST_F(MixerTest, VolumeScalesAndMuteSilencesBoth) {
+TEST(Mixer, VolumeScalesAndMuteSilencesMusicAndBuzzer) {
+    MusicPlayer music;
     Mixer m(kRate);
+    m.set_music(&music);
     m.set_buzzer(true);
     const int full = peak(render(m, 0.1));
     m.set_volume(50);
     EXPECT_NEAR(peak(render(m, 0.1)), full / 2, 1);
-    ASSERT_TRUE(m.play(path("loop.vgm")));
+    ASSERT_TRUE(music.play(test::psg_tone_vgm(0.25, true)));
     m.set_muted(true);
     EXPECT_EQ(peak(render(m, 0.2)), 0);
     m.set_muted(false);
     EXPECT_EQ(m.volume(), 50) << "unmuting restores the volume";
-    EXPECT_GT(peak(render(m, 0.2)), 0);
+    EXPECT_GT(peak(render(m, 0.2)), full / 2) << "music and buzzer together";
     m.set_volume(250);
     EXPECT_EQ(m.volume(), 100);
 }

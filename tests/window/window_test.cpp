@@ -344,6 +344,19 @@ TEST_F(AudioTest, LoopedTunePlaysOnAndStopEndsIt) {
     EXPECT_EQ(peak(part(s, seconds - 0.4, seconds)), 0);
 }
 
+TEST_F(AudioTest, TheGamesOwnMusicReachesTheAudioFile) {
+    // Whichever music file the data set built first: made by our MML compiler, not by this test.
+    std::filesystem::path tune;
+    for (const auto& e : std::filesystem::directory_iterator(GAME_DIR))
+        if (e.path().extension() == ".o" && (tune.empty() || e.path() < tune)) tune = e.path();
+    if (tune.empty()) GTEST_SKIP() << "no music in " << GAME_DIR;
+    std::filesystem::copy_file(tune, dir_ / tune.filename());
+    const auto s = play({"ready", "play:" + tune.filename().string(), "wait:56"});
+    ASSERT_TRUE(std::find(probe_->lines().begin(), probe_->lines().end(), "play accepted") != probe_->lines().end())
+        << tune;
+    EXPECT_GT(peak(s), 500) << tune << " played silence";
+}
+
 TEST_F(AudioTest, TuneWithoutLoopPlaysOnce) {
     write_file((dir_ / "once.vgm").string(), psg_tone_vgm(0.25, false));
     const auto s = play({"ready", "play:once.vgm", "wait:112"});
