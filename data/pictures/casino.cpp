@@ -13,7 +13,7 @@ namespace art {
 namespace {
 
 // Palette 9 names (the casino is shown with standard variant 9).
-constexpr int kBlack = 0, kBlue = 1, kRed = 2, kGreen = 4, kYellow = 6, kWhite = 7;
+constexpr int kBlack = 0, kRed = 2, kGreen = 4, kYellow = 6, kWhite = 7;
 constexpr int kGrey = 8, kInk = 9, kBrown = 10, kOrange = 13, kMahogany = 14, kSilver = 15;
 
 constexpr double kPi = std::numbers::pi;
