@@ -204,53 +204,79 @@ Canvas fairy() {
 
 Canvas bunny_title() {
     picture::Palette p = standard(9);
-    p[1] = 0x102;    // night sky
-    p[5] = 0x4FF;    // neon pink
-    p[8] = 0x324;    // deep violet
-    p[15] = 0x8CF;   // lilac light
+    p[8] = 0x214;    // night violet, in place of the grey
     Canvas c(416, 288, p, 0);
-    // Night sky and a skyline of lights.
-    c.shade(0, 0, 415, 287, [&](int x, int y) { return ramp(x, y, y / 300.0, {0, 1, 8}); });
-    for (int i = 0; i < 60; ++i) c.set((i * 131) % 416, (i * 37) % 120, i % 4 ? 15 : 7);
-    for (int b = 0; b < 10; ++b) {
-        const int bx = b * 44 - 6, bw = 30 + (b * 13) % 14, bh = 40 + (b * 29) % 50;
-        c.fill_rect(bx, 288 - 40 - bh, bx + bw, 287, 1);
-        for (int wy = 288 - 36 - bh; wy < 280; wy += 8)
+    // Night sky with stars, a skyline of lit windows.
+    c.shade(0, 0, 415, 287, [&](int x, int y) { return ramp(x, y, y / 230.0, {0, 0, 8, 8}); });
+    for (int i = 0; i < 70; ++i) c.set((i * 131 + i * i) % 416, (i * 37) % 150, i % 4 ? kSilver : kWhite);
+    for (int b = 0; b < 12; ++b) {
+        const int bx = b * 36 - 8, bw = 26 + (b * 13) % 12, bh = 50 + (b * 29) % 60;
+        c.fill_rect(bx, 230 - bh, bx + bw, 240, kInk);
+        for (int wy = 234 - bh; wy < 232; wy += 8)
             for (int wx = bx + 4; wx < bx + bw - 2; wx += 7)
-                if ((wx * 7 + wy * 3 + b) % 5 != 0) c.fill_rect(wx, wy, wx + 2, wy + 3, (wx + wy) % 3 ? 6 : 13);
+                if ((wx * 7 + wy * 3 + b) % 5 != 0) c.fill_rect(wx, wy, wx + 2, wy + 3, (wx + wy) % 3 ? kYellow : kOrange);
     }
-    // The sign.
-    c.round_rect(20, 18, 250, 96, 12, 5);
-    c.round_rect(24, 22, 246, 92, 10, 1);
+    // The entrance: steps and a red carpet running to the door.
+    c.fill_rect(0, 236, 415, 287, kMahogany);
+    for (int y = 236; y < 288; y += 6) c.fill_rect(0, y, 415, y, kBrown);
+    c.polygon({{168, 236}, {248, 236}, {300, 287}, {116, 287}}, kRed);
+    c.shade(116, 236, 300, 287, [&](int x, int y) { return c.get(x, y) == kRed ? blend(x, y, (y - 236) / 80.0, kRed, kMahogany) : -1; });
+    // The sign with its bulbs.
+    c.round_rect(76, 10, 340, 120, 12, kMagenta);
+    c.round_rect(81, 15, 335, 115, 10, kInk);
     const char* word = "CASINO";
-    c.text_bordered(135 - Canvas::text_width(word, 4) / 2 + 2, 26, word, 5, 3, 4);
-    c.text(135 - Canvas::text_width(word, 4) / 2, 24, word, 7, 4);
-    c.text_bordered(135 - Canvas::text_width("ルーレット", 2) / 2, 102, "ルーレット", 6, kInk, 2);
-    for (int i = 0; i < 12; ++i) c.ellipse(30 + i * 20, 96, 3, 3, i % 2 ? 6 : 7);
-    // Chips and cards tumbling at the lower left.
-    for (int i = 0; i < 5; ++i) {
-        const double x = 40 + i * 34, y = 200 + (i % 2) * 14;
-        c.ellipse(x, y + 4, 16, 9, kInk);
-        c.ellipse(x, y, 16, 9, i % 2 ? kRed : 6);
-        c.ellipse(x, y, 8, 4.5, 7);
+    const int ww = Canvas::text_width(word, 4);
+    c.text_bordered(208 - ww / 2, 14, word, kWhite, kMagenta, 4);
+    c.text_bordered(208 - ww / 2 + 2, 14, word, kWhite, kMagenta, 4);
+    c.text(208 - ww / 2, 14, word, kWhite, 4);
+    const char* name = "カジノ・ステラ";
+    const int nw = Canvas::text_width(name, 2);
+    c.text_bordered(208 - nw / 2, 78, name, kYellow, kOrange, 2);
+    for (int i = 0; i < 14; ++i) {
+        c.ellipse(88 + i * 18.5, 10, 3, 3, i % 2 ? kYellow : kWhite);
+        c.ellipse(88 + i * 18.5, 120, 3, 3, i % 2 ? kWhite : kYellow);
     }
-    c.round_rect(60, 150, 100, 206, 4, 7);
-    draw_heart(c, 80, 176, 12, kRed);
-    c.round_rect(108, 146, 148, 202, 4, 7);
-    draw_spade(c, 128, 170, 11, kInk);
-    // A bunny girl greeting, large on the right.
-    Canvas fig(192, 158, p, 0);
-    Look k = hikari();
-    k.bunny_ears = true;
-    k.cloth = kInk, k.cloth_dark = 8, k.accent = 7;
-    k.wink = true;
-    k.mouth = Mouth::Open;
-    draw_bust(fig, k, 0, 0);
-    for (int y = 0; y < 158; ++y)
-        for (int x = 0; x < 192; ++x)
-            if (fig.get(x, y) != 0) c.set(x + 216, y + 130, fig.get(x, y));
-    draw_sparkle(c, 230, 120, 8, 7);
-    draw_sparkle(c, 396, 150, 6, 6);
+    draw_star(c, 60, 40, 12, 5, kYellow);
+    draw_star(c, 356, 92, 10, 4, kYellow);
+    // A little wheel and chips on a table in the middle.
+    c.ellipse(208, 196, 74, 30, kBrown);
+    c.ellipse(208, 192, 74, 30, kOrange);
+    c.ellipse(208, 192, 66, 26, kMahogany);
+    c.shade(140, 164, 276, 220, [&](int x, int y) {
+        const double dx = (x + 0.5 - 208) / 60.0, dy = (y + 0.5 - 192) / 23.0;
+        const double d = dx * dx + dy * dy;
+        if (d > 1 || d < 0.55) return -1;
+        const double a = std::atan2(dy, dx);
+        const int seg = static_cast<int>(std::floor((a + kPi) / (2 * kPi) * 38));
+        return seg == 0 ? kGreen : (seg % 2 ? kRed : kInk);
+    });
+    c.ellipse(208, 190, 16, 7, kYellow);
+    c.ellipse(208, 188, 6, 3, kWhite);
+    c.ellipse(236, 184, 3, 3, kWhite);
+    for (int i = 0; i < 4; ++i) {
+        c.ellipse(128 - i * 2, 214 - i * 5, 12, 5, kInk);
+        c.ellipse(128 - i * 2, 212 - i * 5, 12, 5, i % 2 ? kRed : kYellow);
+        c.ellipse(290 + i * 2, 214 - i * 5, 12, 5, kInk);
+        c.ellipse(290 + i * 2, 212 - i * 5, 12, 5, i % 2 ? kBlue : kWhite);
+    }
+    // The two bunny girls greeting at the door.
+    auto place = [&](const Canvas& fig, int ox, int oy) {
+        for (int y = 0; y < fig.height(); ++y)
+            for (int x = 0; x < fig.width(); ++x)
+                if (fig.get(x, y) != 0) c.set(x + ox, y + oy, fig.get(x, y));
+    };
+    Canvas left(96, 200, p, 0);
+    Look lk = hikari();
+    lk.wink = true;
+    draw_bunny_girl(left, lk, 45, true);
+    place(left, 6, 86);
+    Canvas right(88, 200, p, 0);
+    Look rk = aoi();
+    rk.cloth = kBlue, rk.cloth_dark = kInk;
+    draw_bunny_girl(right, rk, 43, false);
+    place(right, 320, 86);
+    draw_sparkle(c, 36, 100, 6, kWhite);
+    draw_sparkle(c, 392, 104, 6, kWhite);
     return c;
 }
 
