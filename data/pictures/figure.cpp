@@ -131,6 +131,34 @@ void draw_bust(Canvas& c, const Look& k, int ox, int oy) {
     c.stroke({{ox + 30.0, oy + 140.0}, {ox + 38.0, oy + 150.0}, {ox + 40.0, oy + 158.0}}, k.cloth_dark, 1.5);
     c.stroke({{ox + 162.0, oy + 140.0}, {ox + 154.0, oy + 150.0}, {ox + 152.0, oy + 158.0}}, k.cloth_dark, 1.5);
 
+    // Something at the neck, in the accent colour.
+    switch (k.neckwear) {
+        case Neckwear::None:
+            break;
+        case Neckwear::Pendant:
+            c.stroke({{ox + 87.0, oy + 122.0}, {ox + 92.0, oy + 134.0}, {ox + 96.0, oy + 137.0}, {ox + 100.0, oy + 134.0}, {ox + 105.0, oy + 122.0}}, 6, 1);
+            c.ellipse(ox + 96, oy + 140, 3.2, 3.2, 6);
+            c.set(ox + 95, oy + 139, kWhite);
+            break;
+        case Neckwear::RibbonTie:
+            c.polygon({{ox + 96.0, oy + 140.0}, {ox + 83.0, oy + 133.0}, {ox + 84.0, oy + 148.0}}, k.accent);
+            c.polygon({{ox + 96.0, oy + 140.0}, {ox + 109.0, oy + 133.0}, {ox + 108.0, oy + 148.0}}, k.accent);
+            c.polygon({{ox + 93.0, oy + 141.0}, {ox + 99.0, oy + 141.0}, {ox + 103.0, oy + 157.0}, {ox + 89.0, oy + 157.0}}, k.accent);
+            c.ellipse(ox + 96, oy + 140, 3.5, 3.5, k.accent);
+            c.line(ox + 96, oy + 143, ox + 96, oy + 156, k.ink, 1);
+            break;
+        case Neckwear::Brooch:
+            c.ellipse(ox + 96, oy + 142, 6, 5, 6);
+            c.ellipse(ox + 96, oy + 142, 4, 3.2, k.accent == kWhite ? 5 : k.accent);
+            c.ellipse(ox + 95, oy + 141, 1.2, 1, kWhite);
+            break;
+        case Neckwear::Scarf:
+            c.polygon({{ox + 80.0, oy + 120.0}, {ox + 112.0, oy + 120.0}, {ox + 106.0, oy + 132.0}, {ox + 86.0, oy + 132.0}}, k.accent);
+            c.polygon({{ox + 98.0, oy + 130.0}, {ox + 108.0, oy + 130.0}, {ox + 112.0, oy + 154.0}, {ox + 102.0, oy + 156.0}}, k.accent);
+            c.line(ox + 86, oy + 126, ox + 106, oy + 126, 13, 1);
+            break;
+    }
+
     // 3. Ears and face.
     c.shade(x0, y0, x1, y1, [&](int x, int y) {
         double lx, ly;

@@ -7,6 +7,7 @@ namespace art {
 
 enum class HairStyle { Long, TwinTails, Bob, Ponytail, Short };
 enum class Mouth { Smile, Open, Calm, Grin };
+enum class Neckwear { None, Pendant, RibbonTie, Brooch, Scarf };
 
 // Palette-9 colour indices for one person.
 struct Look {
@@ -21,6 +22,7 @@ struct Look {
     bool bunny_ears = false;
     bool hairband = false;
     bool tilt_left = false;   // head turned slightly
+    Neckwear neckwear = Neckwear::None;
     int ink = 9;              // outline
 };
 

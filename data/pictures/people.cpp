@@ -23,7 +23,7 @@ Look hikari() {
     k.hair = kYellow, k.hair_light = kWhite, k.hair_dark = kOrange;
     k.eye = kRed, k.eye_light = kOrange;
     k.cloth = kRed, k.cloth_dark = kMahogany, k.accent = kWhite;
-    k.ribbon = false;
+    k.neckwear = Neckwear::Pendant;
     return k;
 }
 Look aoi() {
@@ -34,6 +34,7 @@ Look aoi() {
     k.cloth = kWhite, k.cloth_dark = kSilver, k.accent = kBlue;
     k.mouth = Mouth::Calm;
     k.hairband = true;
+    k.neckwear = Neckwear::RibbonTie;
     return k;
 }
 Look suzune() {
@@ -43,6 +44,7 @@ Look suzune() {
     k.eye = kMagenta, k.eye_light = kWhite;
     k.cloth = kMagenta, k.cloth_dark = kBlue, k.accent = kWhite;
     k.ribbon = true;
+    k.neckwear = Neckwear::Brooch;
     return k;
 }
 Look koharu() {
@@ -52,6 +54,7 @@ Look koharu() {
     k.eye = kGreen, k.eye_light = kYellow;
     k.cloth = kGreen, k.cloth_dark = kBrown, k.accent = kYellow;
     k.mouth = Mouth::Grin;
+    k.neckwear = Neckwear::Scarf;
     return k;
 }
 
