@@ -117,8 +117,12 @@ Canvas penguin() {
     c.ellipse(cx - 30, 84, 7, 4, kMagenta);
     c.ellipse(cx + 30, 84, 7, 4, kMagenta);
     // Flippers: one raised in greeting.
-    c.polygon({{cx - 52, 104}, {cx - 84, 70}, {cx - 74, 64}, {cx - 42, 96}}, kInk);
-    c.polygon({{cx + 52, 108}, {cx + 74, 158}, {cx + 62, 162}, {cx + 46, 124}}, kInk);
+    c.shade(0, 0, 191, 191, [&](int x, int y) {
+        const double px = x + 0.5, py = y + 0.5;
+        const bool raised = in_wing(px, py, cx - 58, 82, 28, 9, -0.8);
+        const bool down = in_wing(px, py, cx + 54, 132, 30, 9, 1.15);
+        return raised || down ? kInk : -1;
+    });
     // Feet and a red bow tie.
     c.ellipse(cx - 22, 184, 18, 7, kOrange);
     c.ellipse(cx + 22, 184, 18, 7, kOrange);
@@ -129,6 +133,13 @@ Canvas penguin() {
     c.fill_rect(static_cast<int>(cx - 16), 8, static_cast<int>(cx + 16), 30, kInk);
     c.fill_rect(static_cast<int>(cx - 26), 28, static_cast<int>(cx + 26), 32, kInk);
     c.fill_rect(static_cast<int>(cx - 16), 22, static_cast<int>(cx + 16), 26, kRed);
+    // A soft sheen on the body and the belly.
+    c.shade(0, 0, 191, 191, [&](int x, int y) {
+        const int here = c.get(x, y);
+        if (here == kInk && x < cx - 30 && x > cx - 48 && y > 70 && y < 170) return blend(x, y, 0.35, kInk, kBlue);
+        if (here == kWhite && x > cx + 14 && y > 96) return blend(x, y, (x - cx - 14) / 40.0, kWhite, kSilver);
+        return -1;
+    });
     c.outline_against(0, kGrey);
     return c;
 }
@@ -161,8 +172,15 @@ Canvas robot() {
     c.ellipse(126, 180, 14, 11, kInk);
     c.ellipse(66, 180, 5, 5, kGrey);
     c.ellipse(126, 180, 5, 5, kGrey);
+    // Metal lit from the upper left.
+    c.shade(0, 0, 191, 191, [&](int x, int y) {
+        if (c.get(x, y) != kSilver) return -1;
+        const double t = ((x - 30) / 150.0 + (y - 20) / 170.0);
+        return t < 0.35 ? blend(x, y, 0.35 - t, kSilver, kWhite) : blend(x, y, (t - 0.6) * 1.2, kSilver, kGrey);
+    });
     c.outline_against(0, kInk);
     for (int y = 30; y < 96; y += 2) c.set(50, y, kWhite);
+    c.text(96 - Canvas::text_width("GEAR") / 2, 157, "GEAR", kYellow);
     return c;
 }
 

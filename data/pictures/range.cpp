@@ -107,6 +107,22 @@ Canvas draw_range() {
     };
     side(true);
     side(false);
+    // Cornices along the tops of the side rows, and their posts.
+    c.line(0, -6, 150, 26, kSilver, 2);
+    c.line(kW - 1, 4, 440, 30, kSilver, 2);
+    for (int i = 0; i < 5; ++i) {
+        const double u = 0.15 + i * 0.19;
+        const double xl = 150 * u, xr = kW - 1 - (kW - 1 - 440) * u;
+        c.line(xl, -10 + u * 32 + 30, xl, 176 - u * 70, kMaroon, 3 - u * 2);
+        c.line(xr, u * 36 + 30, xr, 176 - u * 70, kOlive, 3 - u * 2);
+    }
+    // Signs on the far buildings.
+    c.fill_rect(166, 30, 216, 44, kBlack);
+    c.fill_rect(167, 31, 215, 43, kSilver);
+    c.text(191 - Canvas::text_width("HOTEL") / 2, 29, "HOTEL", kMaroon);
+    c.fill_rect(370, 34, 424, 48, kBlack);
+    c.fill_rect(371, 35, 423, 47, kYellow);
+    c.text(397 - Canvas::text_width("BANK") / 2, 33, "BANK", kNavy);
     // Porch boardwalks along both sides.
     c.polygon({{0, 178}, {150, 108}, {150, 112}, {0, 186}}, kSilver);
     c.polygon({{kW - 1.0, 178}, {440, 108}, {440, 112}, {kW - 1.0, 186}}, kSilver);
