@@ -23,10 +23,12 @@ constexpr const char* kTitle = "PC-9801";
 
 class WindowTest : public ::testing::Test {
 protected:
+    virtual std::pair<int, int> screen() const { return {kScreenW, kScreenH}; }
+
     void SetUp() override {
         if (!xvfb_installed()) GTEST_SKIP() << "Xvfb is not installed; scripts/deps installs it";
         std::string error;
-        ASSERT_TRUE(display_.start(kScreenW, kScreenH, &error)) << error;
+        ASSERT_TRUE(display_.start(screen().first, screen().second, &error)) << error;
         dir_ = std::filesystem::temp_directory_path() / ("window_test." + std::to_string(getpid()));
         std::filesystem::create_directories(dir_);
     }
@@ -126,6 +128,33 @@ TEST_F(WindowTest, ScalePresetsSizeTheWindow) {
     key("alt+1");
     ASSERT_TRUE(sized(640, 400));
     EXPECT_TRUE(shows(0, 0, 640, 400, 2));
+    // From fullscreen a preset goes back to a window of that size.
+    key("alt+Return");
+    ASSERT_TRUE(sized(kScreenW, kScreenH));
+    key("alt+2");
+    ASSERT_TRUE(sized(1280, 800));
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 2));
+}
+
+TEST_F(WindowTest, OptionsFromTheEnvironment) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:6", "ready", "input"}, {"PC98_SCALE=3", "PC98_ASPECT=4:3"}));
+    ASSERT_TRUE(sized(1920, 1440));
+    EXPECT_TRUE(shows(0, 0, 1920, 1440, 6));
+    EXPECT_TRUE(click_reaches(3 * 320, 1440 / 2, 320, 200));
+}
+
+class SmallDesktopTest : public WindowTest {
+protected:
+    std::pair<int, int> screen() const override { return {1024, 768}; }
+};
+
+TEST_F(SmallDesktopTest, WindowStartsAtTheLargestScaleTheDesktopHolds) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:7", "ready", "input"}));
+    ASSERT_TRUE(sized(640, 400));
+    EXPECT_TRUE(shows(0, 0, 640, 400, 7));
+    key("alt+Return");
+    ASSERT_TRUE(sized(1024, 768));
+    EXPECT_TRUE(shows((1024 - 640) / 2, (768 - 400) / 2, 640, 400, 7)) << "1x in the middle of the screen";
 }
 
 TEST_F(WindowTest, FourThreeAspectShowsTallerPixels) {
