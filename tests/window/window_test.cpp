@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <span>
@@ -42,6 +43,10 @@ protected:
                const std::vector<std::string>& wrapper = {}) {
         env.push_back("DISPLAY=" + display_.name());
         env.push_back("PC98_HOST=window");
+        // The display and audio drivers the window loads leak on their own, some from modules they
+        // have unloaded again, past any suppression: leaks are looked for in headless runs.
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
         if (std::none_of(env.begin(), env.end(), [](const std::string& e) { return e.starts_with("SDL_AUDIODRIVER="); }))
             env.push_back("SDL_AUDIODRIVER=dummy");
         probe_ = std::make_unique<Probe>(steps, env, dir_.string(), wrapper);
