@@ -45,7 +45,12 @@ std::vector<Glyph> glyphs(std::string_view utf8) {
             if (pc98::font::is_half_width(jis)) {
                 out.push_back({8, pc98::font::half_width(jis).data(), 1});
             } else {
-                out.push_back({16, pc98::font::kanji(jis).data(), 2});
+                const auto pattern = pc98::font::kanji(jis);
+                const bool blank = std::all_of(pattern.begin(), pattern.end(), [](std::uint8_t v) { return v == 0; });
+                // The ideographic space is meant to be blank; any other empty pattern is a
+                // character the font lacks, which would vanish from the picture.
+                if (blank && jis != 0x2121) throw std::runtime_error("the font has no glyph for a character of: " + std::string(utf8));
+                out.push_back({16, pattern.data(), 2});
             }
         } else {
             out.push_back({8, pc98::font::ank(b).data(), 1});

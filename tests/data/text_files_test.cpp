@@ -3,7 +3,10 @@
 // CR LF, a line holding 0xFF starts the next entry, and a shown line ends at its first control byte.
 #include <map>
 
+#include <algorithm>
+
 #include "game_data.h"
+#include "machine/font_rom.h"
 
 namespace {
 
@@ -166,6 +169,44 @@ TEST(Texts, ScrollScriptsRollTheirLinesAndEndWithTheMark) {
         EXPECT_GE(mark, 5u) << "the show has lines";
         EXPECT_LE(mark, 24u) << "each line takes about five seconds to rise";
         for (std::size_t i = 0; i < mark; ++i) EXPECT_LE(lines[i].size(), 79u) << "line " << i + 1 << " would be split";
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// Every two-byte character of the texts has a glyph in the font ROM, so nothing vanishes on screen.
+TEST(Texts, EveryCharacterHasAGlyph) {
+    for (const char* name : {"same.tx", "fight.tx", "shoukai.tx", "yokoku.scr", "staff.scr"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = game_data::read(name);
+        ASSERT_TRUE(bytes.has_value());
+        const auto& b = *bytes;
+        for (std::size_t i = 0; i < b.size(); ++i) {
+            if (b[i] == 0xFF) {   // an entry marker: the rest of its line is not shown
+                while (i < b.size() && b[i] != '\n') ++i;
+                continue;
+            }
+            const bool lead = (b[i] >= 0x81 && b[i] <= 0x9F) || (b[i] >= 0xE0 && b[i] <= 0xFC);
+            if (!lead) continue;
+            ASSERT_LT(i + 1, b.size());
+            const std::uint8_t s1 = b[i], s2 = b[i + 1];
+            ++i;
+            int a = s1 >= 0xE0 ? s1 - 0x40 : s1;
+            int j1 = (a - 0x81) * 2 + 0x21, j2 = 0;
+            if (s2 >= 0x9F) {
+                ++j1;
+                j2 = s2 - 0x7E;
+            } else {
+                j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
+            }
+            const auto jis = static_cast<std::uint16_t>((j1 << 8) | j2);
+            if (jis == 0x2121 || pc98::font::is_half_width(jis)) continue;
+            const auto glyph = pc98::font::kanji(jis);
+            const bool blank = std::all_of(glyph.begin(), glyph.end(), [](std::uint8_t v) { return v == 0; });
+            EXPECT_FALSE(blank) << "no glyph for Shift-JIS " << std::hex << int{s1} << int{s2} << " at byte " << std::dec << i;
+        }
     }
 }
 
