@@ -145,9 +145,14 @@ Canvas draw_range() {
     crate(470, 150, 26);
     crate(104, 128, 20);
     crate(410, 106, 14);
-    c.fill_rect(118, 150, 170, 170, kMaroon);   // water trough
-    c.fill_rect(120, 150, 168, 154, kCyan);
-    c.fill_rect(118, 166, 170, 170, kBlack);
+    // A water trough on short legs.
+    c.fill_rect(116, 148, 172, 164, kOlive);
+    c.frame_rect(116, 148, 172, 164, kMaroon, 2);
+    c.fill_rect(119, 150, 169, 152, kCyan);
+    c.fill_rect(119, 150, 169, 150, kWhite);
+    c.fill_rect(120, 165, 123, 172, kMaroon);
+    c.fill_rect(165, 165, 168, 172, kMaroon);
+    c.fill_rect(116, 156, 172, 156, kMaroon);
 
     // The counter with its displays.
     c.shade(0, kHudTop, kW - 1, kH - 1, [&](int x, int y) {
