@@ -418,7 +418,9 @@ void plot_pixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
 
 void load_gunfight_picture() {
     gs.picture_kind = 3;
-    gs.picture_effect = 7;
+    // Bounded: effect 7 decodes the range without drawing it, yet the gallery copies and patches
+    // it as if it were on the screen; it is drawn at once instead.
+    gs.picture_effect = 0;
     cache_mode = 0;
     gs.picture_transparent = 0;
     gs.palette_choice = 0;
