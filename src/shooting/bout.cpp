@@ -87,6 +87,11 @@ bool corner_pressed() { return last_press_in(kCornerX1, kCornerX2, kCornerY1, kC
 
 }  // namespace
 
+int16_t draw_bout_quota() {
+    const int16_t q = draw_random(kQuotaBound);
+    return q < kQuotaLow ? static_cast<int16_t>(q + kQuotaRaise) : q;
+}
+
 uint32_t begin_appearance() {
     int16_t p = draw_random(kPositions);
     if (p == gs.target_position) p = static_cast<int16_t>(kPositions - gs.target_position);
@@ -244,8 +249,7 @@ void run_bout(int16_t palette_choice) {
     gs.damage_count = gs.gunman_visible = gs.magazine_shots = 0;
     gs.bout_kills = gs.hit_this_appearance = gs.magazines_used = 0;
     gs.target_position = 15;
-    gs.bout_quota = draw_random(kQuotaBound);
-    if (gs.bout_quota < kQuotaLow) gs.bout_quota = static_cast<int16_t>(gs.bout_quota + kQuotaRaise);
+    gs.bout_quota = draw_bout_quota();
     gs.shots_fired = gs.gunmen_hit = gs.enemy_shots = gs.player_hits_taken = 0;
     gs.hit_rate = gs.shots_left = gs.gunmen_missed = 0;
 

@@ -24,6 +24,8 @@ void run_flash_sequence();
 void run_runner();
 void end_bout();
 
+// Gunmen to down in a bout: 3-10.
+int16_t draw_bout_quota();
 // The steps run_standoff is made of.
 // Draws the next position (a repeat is mirrored), shows its gunman, draws the window and the fire
 // limit and starts the clock; returns the window in ticks.
