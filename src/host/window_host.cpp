@@ -64,7 +64,28 @@ std::string text_to_sjis(std::string_view utf8) {
     return out;
 }
 
-}  // namespace
+// Standard error closed for a while: the sound libraries below SDL report every device they
+// fail to open there, and a machine without one should say so in a single line.
+class QuietStderr {
+public:
+    QuietStderr() {
+        std::fflush(stderr);
+        saved_ = fcntl(STDERR_FILENO, F_DUPFD_CLOEXEC, 0);
+        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
+        if (null >= 0) close(null);
+    }
+    ~QuietStderr() {
+        if (saved_ < 0) return;
+        dup2(saved_, STDERR_FILENO);
+        close(saved_);
+    }
+    QuietStderr(const QuietStderr&) = delete;
+    QuietStderr& operator=(const QuietStderr&) = delete;
+
+private:
+    int saved_ = -1;
+};
 
 // Everything the renderer reads: video memory, the display records and the retrace count, whose
 // blink and cursor phases change only every kFramePhaseRetraces. Equal inputs, equal frames; so
@@ -102,6 +123,8 @@ private:
         return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
 };
+
+}  // namespace
 
 WindowOptions window_options_from_env() {
     WindowOptions o;
@@ -162,32 +185,6 @@ struct WindowHost::Impl {
     }
 };
 
-namespace {
-
-// Standard error closed for a while: the sound libraries below SDL report every device they
-// fail to open there, and a machine without one should say so in a single line.
-class QuietStderr {
-public:
-    QuietStderr() {
-        std::fflush(stderr);
-        saved_ = dup(STDERR_FILENO);
-        const int null = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
-        if (saved_ >= 0 && null >= 0) dup2(null, STDERR_FILENO);
-        if (null >= 0) close(null);
-    }
-    ~QuietStderr() {
-        if (saved_ < 0) return;
-        dup2(saved_, STDERR_FILENO);
-        close(saved_);
-    }
-    QuietStderr(const QuietStderr&) = delete;
-    QuietStderr& operator=(const QuietStderr&) = delete;
-
-private:
-    int saved_ = -1;
-};
-
-}  // namespace
 
 bool WindowHost::Impl::open_audio() {
     const auto fail = [](const std::string& why) {
@@ -232,7 +229,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
         std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
         return nullptr;
     }
-    std::unique_ptr<WindowHost> host(new WindowHost());  // private constructor
+    auto host = std::make_unique<WindowHost>(Passkey{});
     host->impl_ = std::make_unique<Impl>();
     Impl& w = *host->impl_;
     w.aspect = options.aspect;
@@ -276,6 +273,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
     return host;
 }
 
+WindowHost::WindowHost(Passkey) {}
 WindowHost::~WindowHost() = default;
 
 Rect WindowHost::Impl::picture() const {

@@ -30,10 +30,15 @@ struct WindowOptions {
 WindowOptions window_options_from_env();
 
 class WindowHost : public Host {
+    struct Passkey {
+        explicit Passkey() = default;
+    };
+
 public:
     // Null when no window can be opened (no display). Without an audio device the window
     // still opens, silent, after one line on standard error.
     static std::unique_ptr<WindowHost> open(const WindowOptions& options = window_options_from_env());
+    explicit WindowHost(Passkey);  // through open() only
     ~WindowHost() override;
 
     void wait_until(Machine& m, uint64_t deadline_ns) override;
@@ -42,7 +47,6 @@ public:
     void on_exit(Machine& m, int status) override;
 
 private:
-    WindowHost() = default;
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -89,6 +89,22 @@ protected:
 
     void key(const std::string& keys) { ASSERT_TRUE(display_.xdotool({"key", "--clearmodifiers", keys})); }
 
+    // Types a marker key and returns the bytes the program read before it.
+    std::vector<int> bytes_until_marker() {
+        key("z");
+        std::vector<int> got;
+        for (;;) {
+            const auto line = probe_->next("key ", kTimeoutMs);
+            if (!line) {
+                ADD_FAILURE() << "the marker did not arrive";
+                return got;
+            }
+            const int b = std::stoi(line->substr(4), nullptr, 16);
+            if (b == 'z') return got;
+            got.push_back(b);
+        }
+    }
+
     // Clicks at window point (wx, wy) and expects the program to report frame pixel (x, y).
     ::testing::AssertionResult click_reaches(int wx, int wy, int x, int y, bool right = false) {
         display_.xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(wx), std::to_string(wy),
@@ -238,16 +254,22 @@ TEST_F(WindowTest, KeysReachTheProgramAsPc98Codes) {
     };
     for (const KeyCase& c : kCases) {
         key(c.keys);
-        key("z");  // a marker: everything before it came from the key under test
-        std::vector<int> got;
-        for (;;) {
-            const auto line = probe_->next("key ", kTimeoutMs);
-            ASSERT_TRUE(line) << c.keys << ": nothing arrived";
-            const int b = std::stoi(line->substr(4), nullptr, 16);
-            if (b == 'z') break;
-            got.push_back(b);
-        }
-        EXPECT_EQ(got, c.bytes) << c.keys;
+        EXPECT_EQ(bytes_until_marker(), c.bytes) << c.keys;
+    }
+}
+
+TEST_F(WindowTest, TypedTextArrivesAsShiftJis) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
+    const KeyCase kCases[] = {
+        {"\u3042", {0x82, 0xA0}},  // あ
+        {"\u6F22", {0x8A, 0xBF}},  // 漢
+        {"\uFF71", {0xB1}},        // half-width ｱ: one byte
+        {"\u00E9", {}},            // é: Shift-JIS has none, nothing arrives
+    };
+    for (const KeyCase& c : kCases) {
+        // Characters that have no key: xdotool maps one for a moment, slowly enough for SDL.
+        ASSERT_TRUE(display_.xdotool({"type", "--delay", "250", c.keys}));
+        EXPECT_EQ(bytes_until_marker(), c.bytes) << c.keys;
     }
 }
 
