@@ -42,7 +42,7 @@ int hair_tone(const Look& k, int x, int y, double lx, double ly, double shine_y)
     const double arc = std::abs(std::hypot(lx - 96, (ly - shine_y - 30) * 1.3) - 30);
     if (arc < 2.2 && ly < shine_y + 14 && std::abs(lx - 96) < 30) return blend(x, y, 0.6, k.hair, k.hair_light);
     // Fine strands, and shadow towards the lower and outer parts.
-    if (std::sin(lx * 0.85 + ly * 0.04) > 0.985 && ly > 45) return k.hair_dark;
+    if (std::sin(lx * 0.7 + ly * 0.05) > 0.992 && ly > 68) return k.hair_dark;
     const double shadow = std::clamp((ly - 90) / 80.0, 0.0, 1.0) * 0.45 + std::clamp((std::abs(lx - 96) - 38) / 24.0, 0.0, 1.0) * 0.35;
     return blend(x, y, shadow, k.hair, k.hair_dark);
 }
@@ -111,8 +111,8 @@ void draw_bust(Canvas& c, const Look& k, int ox, int oy) {
     c.shade(x0, y0, x1, y1, [&](int x, int y) {
         const double lx = x - ox + 0.5, ly = y - oy + 0.5;
         if (!in_ellipse(lx, ly, 96, 164, 94, 42)) return -1;
-        const double t = std::clamp((std::abs(lx - 96) - 30) / 50.0, 0.0, 1.0);
-        return blend(x, y, t * 0.8, k.cloth, k.cloth_dark);
+        const double t = std::clamp((std::abs(lx - 96) - 44) / 46.0, 0.0, 1.0);
+        return blend(x, y, t * 0.6, k.cloth, k.cloth_dark);
     });
     c.shade(x0, y0, x1, y1, [&](int x, int y) {
         const double lx = x - ox + 0.5, ly = y - oy + 0.5;
