@@ -1,0 +1,85 @@
+# Tours of orba1 for pc98run scripts, shared by the hardening tests. Each tour starts the game,
+# plays one part of it and quits from the main menu, answering every page prompt on the way
+# with a click on a spot that no window of the game uses, so that a report page (a missing
+# picture or text, a refused music file) is answered as well as the pages the tour expects.
+# A click only ends a prompt that is waiting (the button is read, not queued), so every
+# prompt answered was on the screen in the shot taken just before its click.
+
+quit_region='490 280'
+yes='550 278'
+no='600 278'
+declare -A calc_key=([1]='188 102' [2]='212 102' [3]='240 104' [4]='187 128' [5]='215 128'
+                     [6]='240 128' [7]='186 153' [8]='214 155' [9]='238 151' [0]='263 154')
+calc_enter='298 150'
+_shot=0
+
+# N prompts' worth of answers, W retraces apart, each after a shot aNNN.
+answer() {
+  local n=$1 w=$2 i
+  for ((i = 0; i < n; i++)); do
+    _shot=$((_shot + 1))
+    printf 'wait %s\nshot a%04d\nclick 320 8\n' "$w" "$_shot"
+  done
+}
+
+type_amount() {
+  local digits=$1 i
+  for ((i = 0; i < ${#digits}; i++)); do printf 'click %s\nwait 20\n' "${calc_key[${digits:i:1}]}"; done
+  printf 'click %s\n' "$calc_enter"
+}
+
+# Retraces a scroll script takes to roll up at ROWS rows a line: every line a row step of 15
+# retraces per row, lines split at 81 bytes, and the viewer's own end.
+scroll_retraces() {
+  local file=$1 rows=$2 lines=0
+  [ -f "$file" ] && lines=$(( $(tr -cd '\n' < "$file" | wc -c) + $(wc -c < "$file") / 80 + 1 ))
+  echo $((lines * rows * 15 + 400))
+}
+
+# The end of every tour: the main menu is back (shot menu), its quit region ends the program
+# at once (no shot never).
+finish() { printf 'wait 60\nshot menu\nclick %s\nwait 60\nshot never\n' "$quit_region"; }
+
+# tour NAME GAME_DIR: the script on standard output.
+tour() {
+  local name=$1 game=$2
+  _shot=0
+  answer 8 40   # the opening text (or its reports), the main menu's music
+  case $name in
+    start) ;;
+    preview)
+      printf 'click 346 174\n'
+      answer 40 60
+      printf 'wait %s\n' "$(scroll_retraces "$game/yokoku.scr" 20)"
+      answer 4 40 ;;
+    staff)
+      printf 'click 492 173\n'
+      answer 70 60
+      printf 'wait %s\n' "$(scroll_retraces "$game/staff.scr" 17)"
+      answer 4 40 ;;
+    spin)
+      printf 'click 200 170\n'
+      answer 10 40
+      printf 'click 340 240\n'   # the odd numbers
+      answer 6 40
+      type_amount 10
+      answer 6 40
+      printf 'click %s\n' "$yes"
+      answer 40 40
+      printf 'click %s\n' "$no"
+      answer 6 40 ;;
+    race)
+      printf 'click 340 280\n'
+      answer 8 40
+      type_amount 1
+      answer 6 40
+      type_amount 5
+      answer 6 40
+      printf 'click %s\n' "$yes"
+      answer 60 40
+      printf 'click %s\n' "$no"
+      answer 6 40 ;;
+    *) echo "unknown tour $name" >&2; return 1 ;;
+  esac
+  finish
+}
