@@ -33,7 +33,8 @@ for name in preview spin staff; do
   tour "$name" "$work/game" > "$work/$name.script"
   mkdir -p "$work/dumps/$name"
   s=0
-  (cd "$work/game" && HOME=$work/home TMPDIR=$work/home \
+  # LeakSanitizer cannot run under ptrace; the other tests look for leaks.
+  (cd "$work/game" && HOME=$work/home TMPDIR=$work/home ASAN_OPTIONS=${ASAN_OPTIONS:-}${traced:+:detect_leaks=0} \
      "${tracer[@]}" "$bin/pc98run" --headless --script "$work/$name.script" --dump "$work/dumps/$name" -- ./orba1) \
      > "$work/out.txt" 2>&1 || s=$?
   [ "$s" = 1 ] || fail "$name: status $s: $(tail -3 "$work/out.txt")"
