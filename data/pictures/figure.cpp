@@ -26,12 +26,23 @@ bool in_face(double x, double y) {
     return std::abs(x - 96) <= half;
 }
 
-// Lower edge of the fringe: five locks pointing down.
-double fringe(double x) {
+// Lower edge of the fringe: five locks pointing down, a straight cut, or locks swept sideways.
+double fringe(Fringe style, double x) {
     const double u = (x - 58) / 76.0 * 5.0;
     const double f = u - std::floor(u);
     const double tip = 1.0 - std::abs(f - 0.5) * 2.0;   // 0 at lock edges, 1 at the tips
     const int lock = static_cast<int>(std::floor(u));
+    switch (style) {
+        case Fringe::Straight:
+            return 63 + 1.5 * tip + (std::abs(x - 96) > 30 ? (std::abs(x - 96) - 30) * 0.6 : 0);
+        case Fringe::Swept: {
+            const double v = (x - 58) / 76.0 * 4.0;
+            const double g = v - std::floor(v);
+            return 50 + (x - 58) * 0.22 + 8 * std::pow(g, 1.5);
+        }
+        case Fringe::Locks:
+            break;
+    }
     const double len = (lock == 2 ? 15 : (lock == 1 || lock == 3 ? 17 : 12));
     return 52 + len * std::pow(tip, 0.8);
 }
@@ -167,7 +178,7 @@ void draw_bust(Canvas& c, const Look& k, int ox, int oy) {
         if (!in_face(lx, ly) && !ear) return -1;
         if (ear) return kSkinShade;
         // Shade under the fringe and along the right cheek.
-        if (ly < fringe(lx) + 5) return blend(x, y, 0.5, kSkin, kSkinShade);
+        if (ly < fringe(k.fringe, lx) + 5) return blend(x, y, 0.5, kSkin, kSkinShade);
         if (lx > 122 && ly > 80) return blend(x, y, 0.4, kSkin, kSkinShade);
         return kSkin;
     });
@@ -176,13 +187,13 @@ void draw_bust(Canvas& c, const Look& k, int ox, int oy) {
     c.shade(x0, y0, x1, y1, [&](int x, int y) {
         double lx, ly;
         local(x, y, lx, ly);
-        const bool crown = in_ellipse(lx, ly, 96, 62, 41, 44) && ly < fringe(lx) && ly < 76;
+        const bool crown = in_ellipse(lx, ly, 96, 62, 41, 44) && ly < fringe(k.fringe, lx) && ly < 76;
         const bool left_lock = lx > 55 && lx < 68 - (ly - 60) * 0.08 && ly > 50 && ly < 112 - (lx - 55) * 1.2;
         const bool right_lock = lx < 137 && lx > 124 + (ly - 60) * 0.08 && ly > 50 && ly < 112 - (137 - lx) * 1.2;
         if (!crown && !left_lock && !right_lock) return -1;
         return hair_tone(k, x, y, lx, ly, 34);
     });
-    if (k.hairband) c.stroke({{ox + 56.0, oy + 56.0}, {ox + 70.0, oy + 33.0}, {ox + 96.0, oy + 24.0}, {ox + 122.0, oy + 33.0}, {ox + 136.0, oy + 56.0}}, k.accent, 4);
+    if (k.hairband) c.stroke({{ox + 56.0, oy + 56.0}, {ox + 70.0, oy + 33.0}, {ox + 96.0, oy + 24.0}, {ox + 122.0, oy + 33.0}, {ox + 136.0, oy + 56.0}}, kWhite, 4);
     if (k.ribbon) {
         const double bx = ox + 126, by = oy + 30;
         c.polygon({{bx, by}, {bx - 16, by - 10}, {bx - 14, by + 10}}, k.accent);

@@ -7,6 +7,7 @@ namespace art {
 
 enum class HairStyle { Long, TwinTails, Bob, Ponytail, Short };
 enum class Mouth { Smile, Open, Calm, Grin };
+enum class Fringe { Locks, Straight, Swept };
 enum class Neckwear { None, Pendant, RibbonTie, Brooch, Scarf };
 
 // Palette-9 colour indices for one person.
@@ -23,6 +24,7 @@ struct Look {
     bool hairband = false;
     bool tilt_left = false;   // head turned slightly
     Neckwear neckwear = Neckwear::None;
+    Fringe fringe = Fringe::Locks;
     int ink = 9;              // outline
 };
 

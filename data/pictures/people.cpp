@@ -35,6 +35,7 @@ Look aoi() {
     k.mouth = Mouth::Calm;
     k.hairband = true;
     k.neckwear = Neckwear::RibbonTie;
+    k.fringe = Fringe::Straight;
     return k;
 }
 Look suzune() {
@@ -55,6 +56,7 @@ Look koharu() {
     k.cloth = kGreen, k.cloth_dark = kBrown, k.accent = kYellow;
     k.mouth = Mouth::Grin;
     k.neckwear = Neckwear::Scarf;
+    k.fringe = Fringe::Swept;
     return k;
 }
 
