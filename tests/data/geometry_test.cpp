@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "game_data.h"
+#include "ui/game_windows.h"
 
 namespace {
 
@@ -248,6 +249,63 @@ TEST(Geometry, TheRangeCarriesTheGallerysDisplays) {
     // The damage channel is dark and not red, so the red blocks show.
     for (int x = 145; x <= 494; ++x)
         for (int y = 273; y <= 277; ++y) ASSERT_NE(at(x, y), 2);
+}
+
+}  // namespace
+
+// The same, read from the game's own window tables, so that a region moved in the program is
+// checked against the pictures too.
+
+namespace {
+
+std::vector<Rect> regions_of(const game::Window& w) {
+    std::vector<Rect> out;
+    for (int i = 0; i < w.hotspot_count; ++i) {
+        const game::Hotspot& h = w.hotspots[i];
+        out.push_back({h.x1 & game::kHotspotXMask, h.y1, h.x2, h.y2});
+    }
+    return out;
+}
+
+bool centre_drawn(const Picture& p, int px, int py, const Rect& r) {
+    const int cx = (r.x1 + r.x2) / 2, cy = (r.y1 + r.y2) / 2;
+    return covers(p, px, py, cx, cy) && colour_at(p, px, py, cx, cy) != 0;
+}
+
+TEST(Geometry, TheGamesOwnRegionsLieOverTheirPictures) {
+    const auto menu = load("m_menu1.pex");
+    const auto calc = load("dentaku.pex");
+    const auto layout = load("layout.pex");
+    const auto left = load("mar_bun2.pex");
+    const auto right = load("anj_bun3.pex");
+    ASSERT_TRUE(menu && calc && layout && left && right);
+
+    const auto menu_regions = regions_of(game::main_menu_window);
+    ASSERT_EQ(menu_regions.size(), 6u);
+    for (const Rect& r : menu_regions) EXPECT_TRUE(centre_drawn(*menu, 128, 54, r)) << r.x1 << "," << r.y1;
+
+    const auto keys = regions_of(game::calculator_window);
+    ASSERT_EQ(keys.size(), 13u);
+    for (const Rect& r : keys) EXPECT_TRUE(centre_drawn(*calc, 176, 93, r)) << r.x1 << "," << r.y1;
+
+    const auto table = regions_of(game::roulette_table_window);
+    ASSERT_EQ(table.size(), 50u);
+    // The layout lies on green felt: around each spot's centre there is no bare felt.
+    for (std::size_t i = 0; i < 45; ++i) {
+        const Rect& s = table[i];
+        const int cx = (s.x1 + s.x2) / 2, cy = (s.y1 + s.y2) / 2;
+        int felt = 0;
+        for (int y = cy - 3; y <= cy + 3; ++y)
+            for (int x = cx - 3; x <= cx + 3; ++x) felt += colour_at(*layout, 328, 78, x, y) == 4;
+        EXPECT_LT(felt, 5) << "spot " << i + 1;
+    }
+    for (std::size_t i = 45; i < 49; ++i) {
+        Rect r = table[i];
+        r.y1 = std::max(r.y1, 96 + 8);   // the head region starts above the picture
+        EXPECT_TRUE(centre_drawn(*left, 0, 96, r)) << "left bunny band " << i - 44;
+    }
+    Rect r = table[49];
+    EXPECT_TRUE(centre_drawn(*right, 553, 96, r)) << "right bunny";
 }
 
 }  // namespace
