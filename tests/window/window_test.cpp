@@ -186,6 +186,11 @@ TEST_F(WindowTest, FourThreeAspectShowsTallerPixels) {
     key("alt+a");
     ASSERT_TRUE(sized(1280, 800));
     EXPECT_TRUE(shows(0, 0, 1280, 800, 3));
+    // Fullscreen keeps its size: the 4:3 picture at the largest scale that fits (4x).
+    key("alt+Return");
+    ASSERT_TRUE(sized(kScreenW, kScreenH));
+    key("alt+a");
+    EXPECT_TRUE(shows((kScreenW - 2560) / 2, (kScreenH - 1920) / 2, 2560, 1920, 3));
 }
 
 TEST_F(WindowTest, AnyWindowSizeIsLetterboxedAtAnIntegerScale) {
@@ -196,6 +201,24 @@ TEST_F(WindowTest, AnyWindowSizeIsLetterboxedAtAnIntegerScale) {
     EXPECT_TRUE(click_reaches(110, 50, 0, 0));
     EXPECT_TRUE(click_reaches(5, 5, 0, 0)) << "the letterbox clamps to the picture's edge";
     EXPECT_TRUE(click_reaches(1495, 895, 639, 399));
+}
+
+TEST_F(WindowTest, SystemPointerShowsOnlyOverTheLetterbox) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
+    ASSERT_TRUE(display_.xdotool({"windowsize", std::to_string(window_), "1500", "900"}));
+    ASSERT_TRUE(sized(1500, 900));
+    const auto pointer_at = [&](int x, int y) {
+        display_.xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y)});
+        bool seen = false;
+        for (int i = 0; i < 25; ++i) {  // the host acts on the motion at its next retrace
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seen = display_.pointer_visible();
+        }
+        return seen;
+    };
+    EXPECT_FALSE(pointer_at(700, 400)) << "over the picture the program draws its own pointer";
+    EXPECT_TRUE(pointer_at(20, 400)) << "over the letterbox";
+    EXPECT_FALSE(pointer_at(110, 50));
 }
 
 // The first and the last output pixel that show frame pixel `v` when `n` pixels are scaled to

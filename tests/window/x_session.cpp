@@ -2,6 +2,7 @@
 
 #include <X11/Xatom.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xfixes.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -249,6 +250,16 @@ Image VirtualDisplay::capture(Window w) {
                 static_cast<uint32_t>(XGetPixel(xi, x, y) & 0xFFFFFF);
     XDestroyImage(xi);
     return img;
+}
+
+bool VirtualDisplay::pointer_visible() {
+    XFixesCursorImage* c = XFixesGetCursorImage(x_);
+    if (!c) return false;
+    bool visible = false;
+    for (size_t i = 0; i < size_t{c->width} * c->height; ++i)
+        if ((c->pixels[i] >> 24) & 0xFF) visible = true;
+    XFree(c);
+    return visible;
 }
 
 void VirtualDisplay::close(Window w) {

@@ -45,6 +45,8 @@ public:
     std::string title(Window w);
     // What the screen shows inside `w` (the part of it on the screen).
     Image capture(Window w);
+    // Whether the pointer the X server shows now has any visible pixel.
+    bool pointer_visible();
     // Asks the window to close, as a window manager's close button does.
     void close(Window w);
 
