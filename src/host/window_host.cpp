@@ -167,7 +167,7 @@ struct WindowHost::Impl {
 
     bool open_audio();
     void handle(Machine& m, const SDL_Event& e);
-    void key_down(Machine& m, const SDL_Keysym& key);
+    void key_down(Machine& m, const SDL_Keysym& key, bool repeat);
     void act(HostAction a);
     void mouse_at(Machine& m, int wx, int wy);
     Rect picture() const;
@@ -225,6 +225,8 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_VIDEO_MINIMIZE_ON_FOCUS_LOSS, "0");
     SDL_SetHint(SDL_HINT_IME_SHOW_UI, "1");
+    // A window among others: the desktop's compositor stays on (and keeps frames in step).
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
         return nullptr;
@@ -355,10 +357,11 @@ void WindowHost::Impl::act(HostAction a) {
     repaint = true;
 }
 
-void WindowHost::Impl::key_down(Machine& m, const SDL_Keysym& key) {
+void WindowHost::Impl::key_down(Machine& m, const SDL_Keysym& key, bool repeat) {
     swallow_text = false;
     if (const auto a = host_action(key)) {
-        act(*a);
+        // A held key repeats only the volume steps: a held Alt+Enter toggles once.
+        if (!repeat || a == HostAction::VolumeDown || a == HostAction::VolumeUp) act(*a);
         swallow_text = true;  // Alt+1 would otherwise also type "1"
         return;
     }
@@ -404,7 +407,7 @@ void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
         case SDL_KEYUP: {
             const auto mod = e.key.keysym.mod;
             m.set_modifiers(mod & KMOD_SHIFT, mod & KMOD_CTRL);
-            if (e.type == SDL_KEYDOWN) key_down(m, e.key.keysym);
+            if (e.type == SDL_KEYDOWN) key_down(m, e.key.keysym, e.key.repeat != 0);
             break;
         }
         default: break;
