@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fstream>
 
 #include "host/headless_host.h"
 
@@ -36,6 +37,19 @@ void copy_field(char (&dst)[1024], std::string_view s) {
     const size_t n = std::min(s.size(), sizeof dst - 1);
     std::memcpy(dst, s.data(), n);
     dst[n] = 0;
+}
+
+// A music file the child's driver accepted (a few kilobytes; nothing past kMaxMusicBytes).
+std::vector<uint8_t> read_file(const char* path) {
+    constexpr size_t kMaxMusicBytes = 16u << 20;
+    std::vector<uint8_t> data;
+    std::ifstream in(path, std::ios::binary);
+    char buf[4096];
+    while (in && data.size() < kMaxMusicBytes) {
+        in.read(buf, sizeof buf);
+        data.insert(data.end(), buf, buf + in.gcount());
+    }
+    return data;
 }
 
 }  // namespace
@@ -110,11 +124,17 @@ int run_linked_child(Machine& m, const std::string& program, const std::vector<s
         switch (r.kind) {
             case LinkKind::Wait: m.host().wait_until(m, r.deadline); break;
             case LinkKind::Retrace: m.host().on_retrace(m); break;
-            case LinkKind::Sound:
+            case LinkKind::Sound: {
                 r.name[sizeof r.name - 1] = 0;
                 r.path[sizeof r.path - 1] = 0;
-                m.host().on_sound(m, static_cast<SoundEvent>(r.event), r.name, r.path);
+                // One resident sound driver for the whole machine: what the child's driver took
+                // plays in place of the parent's music, on the device the parent's host feeds.
+                const auto event = static_cast<SoundEvent>(r.event);
+                if (event == SoundEvent::PlayAccepted) m.music().play(read_file(r.path));
+                if (event == SoundEvent::Stop) m.music().stop();
+                m.host().on_sound(m, event, r.name, r.path);
                 break;
+            }
         }
         const uint32_t ok = 1;
         if (send(sv[0], &ok, sizeof ok, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof ok)) break;

@@ -436,6 +436,18 @@ TEST_F(AudioTest, TheGamesOwnMusicReachesTheAudioFile) {
     EXPECT_GT(peak(s), 500) << tune << " played silence";
 }
 
+TEST_F(AudioTest, AChildsMusicPlaysOnAfterItEnds) {
+    // One sound driver for the machine: the child's tune replaces the parent's silence, and,
+    // like a resident driver's, it goes on after the child has ended.
+    write_file((dir_ / "loop.vgm").string(), psg_tone_vgm(0.25, true));
+    const auto s = play({"ready", "run:window_probe play:loop.vgm wait:56", "wait:84"});
+    ASSERT_TRUE(std::find(probe_->lines().begin(), probe_->lines().end(), "child ended 0") != probe_->lines().end());
+    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
+    ASSERT_GT(seconds, 2.0);
+    EXPECT_GT(peak(part(s, 0.5, 0.9)), 1000) << "while the child runs";
+    EXPECT_GT(peak(part(s, seconds - 0.6, seconds - 0.2)), 1000) << "after the child ended";
+}
+
 TEST_F(AudioTest, TuneWithoutLoopPlaysOnce) {
     write_file((dir_ / "once.vgm").string(), psg_tone_vgm(0.25, false));
     const auto s = play({"ready", "play:once.vgm", "wait:112"});
