@@ -59,8 +59,6 @@ void fight_page(int16_t entry) {
     show_fight_page();
 }
 
-void stop_clock() { stop_interval_timer(); }
-
 void stash_runner_block() {
     for (const StashPiece& s : kRunnerBlockStash)
         copy_page_rect(0, s.screen.x1, s.screen.y1, s.screen.x2, s.screen.y2, 1, s.x, s.y, kAllPlanes);
@@ -75,11 +73,10 @@ void restore_menu_area() {
         copy_page_rect(1, s.x, s.y, x2, y2, 0, s.screen.x1, s.screen.y1, kAllPlanes);
     }
     // The clean range has every bullet and no gunman: put back what the bout has changed.
-    const int16_t spent = gs.magazine_shots;
-    for (gs.magazine_shots = 0; gs.magazine_shots < spent;) {
-        gs.shot_pending = 1;
-        spend_bullet();
-    }
+    const Rect& patch = kBulletPatch;
+    for (int16_t k = 0; k < gs.magazine_shots; ++k)
+        copy_page_rect(1, patch.x1, patch.y1, patch.x2, patch.y2, 0, static_cast<int16_t>((20 - k) * 24), kBulletRowY,
+                       kAllPlanes);
     if (gs.gunman_visible == 1) show_gunman();
 }
 
@@ -163,7 +160,7 @@ void gunman_fires() {
         show_damage();
     }
     if (gs.gunman_visible == 1) hide_gunman();
-    stop_clock();
+    stop_interval_timer();
     if (gs.damage_count >= kHitsToLose) {
         for (int16_t entry : kDamageFull) fight_page(entry);
         end_bout();
@@ -171,7 +168,7 @@ void gunman_fires() {
 }
 
 void out_of_ammunition() {
-    stop_clock();
+    stop_interval_timer();
     page_prompt();
     for (int16_t entry : kOutOfAmmunition) fight_page(entry);
     end_bout();
@@ -194,7 +191,7 @@ int16_t run_standoff() {
                 music_vic2();
                 gs.text_entry = kQuotaReached;
                 show_same_page();
-                stop_clock();
+                stop_interval_timer();
                 return 0;
             }
             if (gs.magazine_shots >= kMagazineSize) {
@@ -223,14 +220,14 @@ int16_t run_standoff() {
             if (gs.hit_this_appearance == 1) {
                 if (gs.gunman_visible == 1) hide_gunman();
                 standoff_time += gs.shot_clock;
-                stop_clock();
+                stop_interval_timer();
                 gs.hit_this_appearance = 0;
                 downed = true;
                 break;
             }
         }
         if (downed) continue;
-        stop_clock();
+        stop_interval_timer();
         if (gs.gunman_visible == 1) hide_gunman();
         standoff_time += gs.shot_clock;
         if (gs.target_position == kRunnerPosition) run_runner();

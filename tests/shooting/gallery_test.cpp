@@ -412,6 +412,7 @@ TEST_F(Gallery, TheSystemMenuDuringABoutRestoresTheRangeAndPlayGoesOn) {
     uint32_t clock_at_close = 0;
     bool clock_ran_on = false;
     int menu_retraces = 0;
+    int spent_at_close = 0;
     const auto area = [this] {
         std::vector<uint8_t> v;
         for (int y = kSystemMenuArea.y1; y <= kSystemMenuArea.y2; ++y)
@@ -422,8 +423,10 @@ TEST_F(Gallery, TheSystemMenuDuringABoutRestoresTheRangeAndPlayGoesOn) {
         switch (stage) {
             case Stage::Waiting:
                 if (before.empty() && gs.bout_quota > 0) before = area();
-                // Once a gunman has appeared and gone, open the menu from the corner.
-                if (!before.empty() && gs.shot_clock > 0 && gs.gunman_visible == 0 && gs.enemy_shots == 0) {
+                // After two shots, while nobody is on the range, open the menu from the corner.
+                if (gs.magazine_shots < 2) {
+                    marksman(*this);
+                } else if (gs.shot_clock > 0 && gs.gunman_visible == 0) {
                     click(620, 30);
                     stage = Stage::Clicked;
                 }
@@ -439,6 +442,7 @@ TEST_F(Gallery, TheSystemMenuDuringABoutRestoresTheRangeAndPlayGoesOn) {
                 if (!text_shown("戻る")) {
                     stage = Stage::Closed;
                     clock_at_close = gs.shot_clock;
+                    spent_at_close = gs.magazine_shots;
                     const std::vector<uint8_t> after = area();
                     mismatches = 0;
                     const GunmanPlace* shown = gs.gunman_visible ? find_place(gs.gunman_position) : nullptr;
@@ -449,6 +453,10 @@ TEST_F(Gallery, TheSystemMenuDuringABoutRestoresTheRangeAndPlayGoesOn) {
                         if (shown && x >= shown->x - 8 && x <= shown->x + 56 && y >= shown->y && y <= shown->y + 83) continue;
                         if (after[i] != before[i]) ++mismatches;
                     }
+                    // The bullets spent before the menu, and the corner's, stay spent.
+                    for (int k = 0; k < 15; ++k)
+                        if (pixel(0, (20 - k) * 24 + 18, kBulletRowY + 2) != (k < gs.magazine_shots ? 0 : kBulletColour))
+                            ++mismatches;
                 }
                 return;
             case Stage::Closed:
@@ -464,6 +472,7 @@ TEST_F(Gallery, TheSystemMenuDuringABoutRestoresTheRangeAndPlayGoesOn) {
     EXPECT_TRUE(clock_ran_on) << "the appearance's clock runs again after the menu";
     EXPECT_EQ(gs.bout_kills, gs.bout_quota) << "play went on to a won bout";
     // The corner click was a shot too.
+    EXPECT_GE(spent_at_close, 3);
     EXPECT_LE(gs.shots_fired, marksman.shots + 1);
     EXPECT_GT(gs.shots_fired, gs.gunmen_hit);
     EXPECT_EQ(t_.machine.state().mouse.hot_x, 0);
