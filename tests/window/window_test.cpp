@@ -43,6 +43,7 @@ protected:
                const std::vector<std::string>& wrapper = {}) {
         env.push_back("DISPLAY=" + display_.name());
         env.push_back("PC98_HOST=window");
+        env.push_back("SDL_VIDEODRIVER=x11");  // even on a desktop that offers Wayland too
         // The display and audio drivers the window loads leak on their own, some from modules they
         // have unloaded again, past any suppression: leaks are looked for in headless runs.
         const char* asan = std::getenv("ASAN_OPTIONS");
