@@ -156,6 +156,7 @@ struct WindowHost::Impl {
     bool swallow_text = false;   // the text event of a host key that was just handled
     int skipped = 0;
     bool attached = false;       // the mixer plays the machine's music
+    bool exited = false;         // the program is ending: its machine is about to go
 
     ~Impl() {
         if (audio) SDL_CloseAudioDevice(audio);  // stops the callback before the mixer goes
@@ -176,7 +177,7 @@ struct WindowHost::Impl {
     void present(Machine& m);
     // The audio device plays this machine's music and buzzer.
     void attach(Machine& m) {
-        if (!mixer) return;
+        if (!mixer || exited) return;
         mixer->set_buzzer(m.state().clock.buzzer_on != 0);
         if (attached) return;
         m.music().set_sample_rate(mixer->sample_rate());
@@ -468,7 +469,7 @@ void WindowHost::on_sound(Machine& m, SoundEvent, std::string_view, std::string_
 void WindowHost::on_exit(Machine&, int) {
     // The machine goes before this host does: the device must let go of its music first.
     if (impl_->mixer) impl_->mixer->set_music(nullptr);
-    impl_->attached = false;
+    impl_->exited = true;
 }
 
 }  // namespace pc98::host
