@@ -21,7 +21,6 @@ constexpr int16_t kStakeLimit = 10;
 constexpr int16_t kHorseLimit = 5;
 constexpr int16_t kFirstShownColumn = 32;  // the display's five columns end at 36
 
-char* name_of(const char* literal) { return const_cast<char*>(literal); }
 
 void put_char_at(int16_t x, uint8_t c) {
     text_locate(x, kEntryRow);
@@ -115,7 +114,7 @@ void run_calculator(int16_t x, int16_t y) {
         set_text_attr(7);
         text_clear_rect(38, 7, 40, 7);
         set_packed_defaults();
-        gs.picture_name = name_of("dentaku.pex");
+        gs.picture_name = "dentaku.pex";
         gs.picture_x = x;
         gs.picture_y = y;
         show_picture();

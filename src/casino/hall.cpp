@@ -22,8 +22,6 @@ namespace {
 constexpr int16_t kAllPlanes = 0x0F;
 constexpr int16_t kYellow = 6;
 
-// Picture names are constants; the picture fields take them as char*.
-char* name_of(const char* literal) { return const_cast<char*>(literal); }
 
 void same_page(int16_t entry) {
     gs.text_entry = entry;
@@ -112,7 +110,7 @@ void run_casino_hall() {
     gs.right_bunny_clicks = 0;
     gs.picture_effect = 0;
     gs.picture_kind = 10;
-    gs.picture_name = name_of("bunny.pex");
+    gs.picture_name = "bunny.pex";
     gs.picture_x = 112;
     gs.picture_y = 8;
     show_picture();
@@ -192,7 +190,7 @@ void run_raid() {
     clear_screens();
     music_syugeki2();
     wait_ticks(100);
-    show_picture_reveal(157, 109, name_of("jay1.pex"), 0);
+    show_picture_reveal(157, 109, "jay1.pex", 0);
     if (gs.raid_happened == 1) return;  // the picture stays until the caller redraws
     same_page(77);
     same_lines(78);

@@ -187,7 +187,7 @@ void draw_horses(int16_t first) {
         gs.text_column = gs.horse_columns[i];
         gs.horse_rows[i] = static_cast<int16_t>(kHorseRowsApart * i);
         gs.text_row = gs.horse_rows[i];
-        gs.text_file_name = const_cast<char*>("same.tx");
+        gs.text_file_name = "same.tx";
         gs.text_entry = kHorsePictureEntry;
         gs.text_colour = static_cast<int16_t>(i + 2);
         show_text_entry();

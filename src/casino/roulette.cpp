@@ -21,7 +21,6 @@ constexpr int16_t kYellow = 6;
 constexpr int16_t kNumberMultiplier = 36;
 constexpr int16_t kFirstOutsideBet = 41, kLastOutsideBet = 49;
 
-char* name_of(const char* literal) { return const_cast<char*>(literal); }
 
 constexpr std::array<int16_t, 18> kRed = {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36};
 
@@ -202,7 +201,7 @@ int16_t pick_winning_number() {
 void spin_wheel() {
     copy_page_rect(1, 96, 78, 320, 296, 0, 96, 78, kAllPlanes);  // the wheel without its ball
     set_raw_defaults();
-    gs.picture_name = name_of("ball.ped");
+    gs.picture_name = "ball.ped";
     gs.picture_transparent = 1;
     gs.picture_x = 240;
     gs.picture_y = 136;
@@ -214,7 +213,7 @@ void spin_wheel() {
     // The second wheel image is drawn out of sight on page 1.
     graphics_screen(3, 0, 1, 1);
     set_packed_defaults();
-    gs.picture_name = name_of("wheel2.pex");
+    gs.picture_name = "wheel2.pex";
     gs.picture_x = 328;
     gs.picture_y = 88;
     show_picture();
@@ -234,7 +233,7 @@ void spin_wheel() {
     show_first_wheel();
 
     set_packed_defaults();
-    gs.picture_name = name_of("layout.pex");
+    gs.picture_name = "layout.pex";
     gs.picture_x = 328;
     gs.picture_y = 78;
     show_picture();  // the layout drawn again, without the chip
@@ -249,7 +248,7 @@ void settle_roulette(int16_t n) {
     // Bounded: a number outside 0-37 rests the ball in the nearest pocket of the table.
     const BallPosition& ball = kBallPositions[static_cast<size_t>(std::clamp<int16_t>(n, 0, kDoubleZero))];
     set_raw_defaults();
-    gs.picture_name = name_of("ball.ped");
+    gs.picture_name = "ball.ped";
     gs.picture_transparent = 1;
     gs.picture_x = ball.x;
     gs.picture_y = ball.y;

@@ -45,8 +45,6 @@ constexpr const char* kCannotReopenMessage =
     "\x83\x4f\x83\x89\x83\x74\x83\x42\x83\x62\x83\x4e\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x4a\x82\xaf\x82\xdc"
     "\x82\xb9\x82\xf1\x81\x49";
 
-// The record holds the names as plain char pointers; nothing is ever written through them.
-char* name_of(const char* literal) { return const_cast<char*>(literal); }
 
 std::int16_t header_word(std::size_t at) {
     return static_cast<std::int16_t>(gs.picture_header[at] | (gs.picture_header[at + 1] << 8));
@@ -424,7 +422,7 @@ void load_gunfight_picture() {
     cache_mode = 0;
     gs.picture_transparent = 0;
     gs.palette_choice = 0;
-    gs.picture_name = name_of("fgt1.pex");
+    gs.picture_name = "fgt1.pex";
     gs.picture_x = 48;
     gs.picture_y = 80;
     show_picture();
@@ -433,13 +431,13 @@ void load_gunfight_picture() {
 void show_ball() {
     gs.palette_choice = 9;
     set_raw_defaults();
-    gs.picture_name = name_of("ball.ped");
+    gs.picture_name = "ball.ped";
     gs.picture_x = 112;
     gs.picture_y = 88;
     show_picture();
 }
 
-void show_picture_reveal(std::int16_t x, std::int16_t y, char* name, std::int16_t transparent) {
+void show_picture_reveal(std::int16_t x, std::int16_t y, const char* name, std::int16_t transparent) {
     gs.picture_effect = 3;
     gs.picture_kind = 3;
     gs.palette_choice = 9;
@@ -454,7 +452,7 @@ void show_picture_reveal(std::int16_t x, std::int16_t y, char* name, std::int16_
     }
 }
 
-void erase_picture_wipe(std::int16_t x, std::int16_t y, char* name) {
+void erase_picture_wipe(std::int16_t x, std::int16_t y, const char* name) {
     gs.picture_transparent = 1;
     gs.picture_kind = 3;
     gs.wipe_source = 2;
@@ -492,7 +490,7 @@ void show_chip() {
     gs.picture_transparent = 1;
     gs.chip_x = gs.picture_x;
     gs.chip_y = gs.picture_y;
-    gs.picture_name = name_of("tip.ped");
+    gs.picture_name = "tip.ped";
     show_picture();
 }
 

@@ -66,7 +66,7 @@ void flush_keys() {
 
 void set_text_file(const char* name) {
     // The names are constants; the field is writable only because it starts at a placeholder.
-    gs.text_file_name = const_cast<char*>(name);
+    gs.text_file_name = name;
 }
 
 }  // namespace

@@ -27,8 +27,6 @@ namespace {
 constexpr char kCannotStart[] = "Bad command or file name";
 constexpr uint16_t kStaffPause = 60;
 
-// Names are constants; the picture fields take them as char*.
-char* name(const char* literal) { return const_cast<char*>(literal); }
 
 void intro_page(int16_t n) {
     gs.text_entry = n;
@@ -46,7 +44,7 @@ void fight_lines(int16_t n) {
 }
 
 void portrait(const char* file) {
-    gs.picture_name = name(file);
+    gs.picture_name = file;
     gs.picture_kind = 3;
     gs.picture_effect = 3;
     gs.picture_x = 152;
@@ -55,10 +53,10 @@ void portrait(const char* file) {
 }
 
 void reveal(const char* file, int16_t x, int16_t y, int16_t transparent) {
-    show_picture_reveal(x, y, name(file), transparent);
+    show_picture_reveal(x, y, file, transparent);
 }
 
-void wipe(const char* file, int16_t x, int16_t y) { erase_picture_wipe(x, y, name(file)); }
+void wipe(const char* file, int16_t x, int16_t y) { erase_picture_wipe(x, y, file); }
 
 // "%d％"
 constexpr char kPercent[] = "%d\x81\x93";

@@ -121,7 +121,7 @@ void show_opening_text() {
     gs.text_row = 6;
     gs.text_line_size = 81;
     gs.text_column = 0;
-    gs.text_file_name = const_cast<char*>(kOpeningTextFile);  // a constant; the field is a char*
+    gs.text_file_name = kOpeningTextFile;
     gs.text_entry = 1;
     show_text_entry();
     wait_ticks(kOpeningTextTicks);
@@ -151,7 +151,7 @@ void show_main_menu() {
     gs.picture_kind = 10;
     gs.picture_transparent = 0;
     gs.picture_effect = 0;
-    gs.picture_name = const_cast<char*>(kMainMenuPicture);
+    gs.picture_name = kMainMenuPicture;
     gs.picture_x = 128;
     gs.picture_y = 54;
     show_picture();

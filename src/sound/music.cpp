@@ -18,8 +18,6 @@ constexpr uint8_t kPlayRequest = 0x0A, kStopRequest = 0x02;
 // The driver reads the name from memory it reaches: a placeholder's 65 bytes and the NUL.
 constexpr size_t kNameBytes = 66;
 
-// The file names are constants of the program; `current_music` points at one of them.
-char* music_name(const char* name) { return const_cast<char*>(name); }
 
 }  // namespace
 
@@ -66,7 +64,7 @@ void stop_music() {
 
 void change_music(const char* name, int16_t pause) {
     sound_driver_call(gs.current_music, MUSIC_MODE_STOP);
-    gs.current_music = music_name(name);
+    gs.current_music = name;
     start_music(name, pause);
 }
 

@@ -163,7 +163,7 @@ TEST_F(Shell, StartValuesAndPlaceholders) {
     EXPECT_EQ(gs.picture_kind, 3);
     EXPECT_EQ(gs.line_delay, -1);
     EXPECT_EQ(gs.text_entry, 1);
-    for (const char* p : {gs.text_file_name, gs.picture_name, gs.current_music, gs.text_path}) {
+    for (const char* p : {gs.text_file_name, gs.picture_name, gs.current_music, static_cast<const char*>(gs.text_path)}) {
         ASSERT_NE(p, nullptr);
         EXPECT_EQ(std::string(p), std::string(65, ' '));
     }

@@ -44,12 +44,12 @@ struct GameState {
     int16_t answer_yes;
     int16_t line_delay;
     int16_t picture_transparent;
-    char* current_music;
+    const char* current_music;
     int16_t sound_on;
     int16_t click_column, click_row;
     int16_t music_playing;
     int16_t wipe_source;
-    char* text_file_name;
+    const char* text_file_name;
     int16_t roulette_number;     // the gallery's target_position: below
     int16_t chip_column;         // the gallery's damage_count: below
     int16_t raid_happened;       // the gallery's bout_quota: below
@@ -59,7 +59,7 @@ struct GameState {
     int16_t text_line_size;
     Handler pending_handler;
     std::array<uint8_t, 4> time_of_day;  // hour, minute, second, hundredths
-    char* picture_name;
+    const char* picture_name;
     int16_t text_column;
     int16_t text_entry;
     int16_t money;
