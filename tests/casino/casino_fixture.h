@@ -22,6 +22,7 @@
 #include "screen/text.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
+#include "support/player.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/window.h"
@@ -57,56 +58,7 @@ inline void write_picture(const std::string& name, int width, int height, uint8_
     piccvt::write_file(name, piccvt::encode_picture_file(image, storage));
 }
 
-struct Player {
-    struct Step {
-        std::string when;
-        std::function<void(Machine&)> act;
-    };
-    void add(std::string when, std::function<void(Machine&)> act) { steps.push_back({std::move(when), std::move(act)}); }
-    void click(std::string when, int x, int y, bool right = false) {
-        add(std::move(when), [x, y, right](Machine& m) {
-            m.mouse_move(x, y);
-            m.mouse_button(right ? 1 : 0, true);
-            m.mouse_button(right ? 1 : 0, false);
-        });
-    }
-    void key(std::string when, Machine::Key k) {
-        add(std::move(when), [k](Machine& m) { m.key_press(k, false, false, true); });
-    }
-
-    void on_retrace(Machine& m) {
-        if (--quiet > 0) return;
-        const auto rows = pc98::host::text_rows(m.state());
-        const bool prompt = rows[23].find("▼") != std::string::npos || rows[24].find("▼") != std::string::npos;
-        if (prompt) {
-            if (m.state().keyboard.count == 0) {
-                pages.push_back(rows);
-                m.key_press(Machine::Key::Return, false, false, true);
-            }
-            return;
-        }
-        if (steps.empty()) return;
-        bool shown = false;
-        for (const std::string& row : rows) shown = shown || row.find(steps.front().when) != std::string::npos;
-        if (!shown) return;
-        steps.front().act(m);
-        steps.pop_front();
-        quiet = 12;  // the driver holds a click for 8 retraces: let it end before the next step
-    }
-
-    bool done() const { return steps.empty(); }
-    // Whether some prompted page showed `text` on one of its rows.
-    bool saw(const std::string& text) const {
-        for (const auto& rows : pages)
-            for (const std::string& row : rows)
-                if (row.find(text) != std::string::npos) return true;
-        return false;
-    }
-
-    std::deque<Step> steps;
-    std::vector<std::array<std::string, pc98::kTextRows>> pages;
-    int quiet = 0;
-};
+using pc98::testing::Player;
 
 class CasinoTest : public ::testing::Test {
 protected:

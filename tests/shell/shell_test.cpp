@@ -15,6 +15,7 @@
 #include "screen/text.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
+#include "support/player.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/window.h"
@@ -53,76 +54,7 @@ std::string tx_file(char tag, int entries) {
     return s;
 }
 
-// What a player does, one step at a time: each step waits until the screen shows its text
-// (UTF-8), then acts. Page prompts are answered with RETURN and the page's first row recorded.
-class Player {
-public:
-    struct Step {
-        std::string when;
-        std::function<void(Machine&)> act;
-    };
-
-    void add(std::string when, std::function<void(Machine&)> act) { steps_.push_back({std::move(when), std::move(act)}); }
-    void click(std::string when, int x, int y, bool right = false) {
-        add(std::move(when), [x, y, right](Machine& m) {
-            m.mouse_move(x, y);
-            m.mouse_button(right ? 1 : 0, true);
-            m.mouse_button(right ? 1 : 0, false);
-        });
-    }
-    void key(std::string when, Machine::Key k) {
-        add(std::move(when), [k](Machine& m) { m.key_press(k, false, false, true); });
-    }
-
-    void on_retrace(Machine& m) {
-        if (--quiet_ > 0) return;
-        const auto rows = pc98::host::text_rows(m.state());
-        const bool prompt = rows[23].find("▼") != std::string::npos || rows[24].find("▼") != std::string::npos;
-        if (prompt && answer_prompts) {
-            // A prompt seen while no key waits is a new one: the last key ended the one before.
-            if (m.state().keyboard.count == 0) {
-                pages.push_back(rows[20]);
-                page_rows.push_back(rows);
-                m.key_press(Machine::Key::Return, false, false, true);
-            }
-            return;
-        }
-        if (steps_.empty()) return;
-        bool shown = false;
-        for (const std::string& row : rows) shown = shown || row.find(steps_.front().when) != std::string::npos;
-        if (!shown) return;
-        steps_.front().act(m);
-        steps_.pop_front();
-        quiet_ = 12;  // the driver holds a click for 8 retraces: let it end before the next step
-    }
-
-    bool done() const { return steps_.empty(); }
-    // The first word of each page's first row, in order.
-    std::vector<std::string> page_tags() const {
-        std::vector<std::string> tags;
-        for (const std::string& p : pages) {
-            const size_t from = p.find_first_not_of(' ');
-            tags.push_back(from == std::string::npos ? "" : p.substr(from, p.find(' ', from) - from));
-        }
-        return tags;
-    }
-    // The rows of the first page whose first word is `tag`.
-    std::array<std::string, pc98::kTextRows> page(const std::string& tag) const {
-        const auto tags = page_tags();
-        for (size_t i = 0; i < tags.size(); ++i)
-            if (tags[i] == tag) return page_rows[i];
-        ADD_FAILURE() << "no page " << tag;
-        return {};
-    }
-
-    bool answer_prompts = true;
-    std::vector<std::string> pages;
-    std::vector<std::array<std::string, pc98::kTextRows>> page_rows;
-
-private:
-    std::deque<Step> steps_;
-    int quiet_ = 0;
-};
+using pc98::testing::Player;
 
 class Shell : public ::testing::Test {
 protected:
@@ -378,7 +310,6 @@ TEST_F(Shell, ShootingSeriesCommentsByHitRate) {
     };
     for (const SeriesCase& c : kCases) {
         player_.pages.clear();
-        player_.page_rows.clear();
         scripted_bouts = {c.bout};
         gs.current_window = &main_menu_window;
         player_.click(kYesNo, 600, 280);  // no more bouts
