@@ -13,12 +13,14 @@ declare -A calc_key=([1]='188 102' [2]='212 102' [3]='240 104' [4]='187 128' [5]
 calc_enter='298 150'
 _shot=0
 
-# N prompts' worth of answers, W retraces apart, each after a shot aNNN.
+# N prompts' worth of answers, W retraces apart, each after a shot aNNN (none when TOUR_SHOTS=0).
 answer() {
   local n=$1 w=$2 i
   for ((i = 0; i < n; i++)); do
     _shot=$((_shot + 1))
-    printf 'wait %s\nshot a%04d\nclick 320 8\n' "$w" "$_shot"
+    printf 'wait %s\n' "$w"
+    [ "${TOUR_SHOTS:-1}" = 0 ] || printf 'shot a%04d\n' "$_shot"
+    printf 'click 320 8\n'
   done
 }
 

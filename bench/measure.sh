@@ -1,0 +1,127 @@
+#!/usr/bin/env bash
+# The performance figures of the README, each from the build in build/ (or $BUILD_DIR):
+#   bench/measure.sh picture   picture decode throughput against the classic decoder
+#   bench/measure.sh frame     frame composition against the pixel-by-pixel baseline
+#   bench/measure.sh scene     a whole scene headless: machine time over wall time
+#   bench/measure.sh startup   start-up to the main menu, headless (the game's own waits cost nothing)
+#   bench/measure.sh memory    peak memory of a whole scene, headless and in a window (Xvfb)
+#   bench/measure.sh prompt    share of one core while waiting at a page prompt in a window (Xvfb)
+#   bench/measure.sh all       every one of them
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${BUILD_DIR:-$root/build}
+bin=$build/bin
+game=$build/game
+# shellcheck source=../tests/hardening/tours.sh
+source "$root/tests/hardening/tours.sh"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+kRetracesPerSecond=56.42
+
+median_of() {  # benchmark output on stdin; the median line of benchmark $1
+  grep -E "^$1_median" || true
+}
+
+picture() {
+  "$bin/picture_bench" --benchmark_filter='Decode/0' --benchmark_repetitions=7 \
+    --benchmark_report_aggregates_only=true 2>/dev/null > "$work/picture.txt"
+  local fast classic
+  fast=$(grep -E '^BM_Decode/0_median' "$work/picture.txt" | grep -oE 'bytes_per_second=[0-9.]+[kMG]?/s' | cut -d= -f2)
+  classic=$(grep -E '^BM_ClassicDecode/0_median' "$work/picture.txt" | grep -oE 'bytes_per_second=[0-9.]+[kMG]?/s' | cut -d= -f2)
+  echo "picture decode (640x400 photo, LZSS): $fast, classic decoder $classic"
+}
+
+frame() {
+  "$bin/frame_bench" --benchmark_repetitions=7 --benchmark_report_aggregates_only=true 2>/dev/null > "$work/frame.txt"
+  local ours naive
+  ours=$(grep -E '^BM_RenderFrame_median' "$work/frame.txt" | awk '{print $2, $3}')
+  naive=$(grep -E '^BM_NaiveCompose_median' "$work/frame.txt" | awk '{print $2, $3}')
+  echo "frame composition (graphics, text, pointer): $ours a frame, pixel by pixel $naive"
+}
+
+# Runs a tour of the game headless; prints machine seconds and wall seconds.
+run_tour() {
+  local name=$1 dump=$work/$1
+  mkdir -p "$dump"
+  TOUR_SHOTS=0 tour "$name" "$game" > "$work/$name.script"
+  (cd "$game" && /usr/bin/time -f '%e %M' -o "$work/$name.time" \
+     "$bin/pc98run" --headless --script "$work/$name.script" --dump "$dump" -- ./orba1 > /dev/null 2>&1) || true
+  local retraces
+  retraces=$(tail -1 "$dump/sound.log" | cut -d' ' -f1)
+  echo "$(awk -v r="$retraces" -v k=$kRetracesPerSecond 'BEGIN { printf "%.1f", r / k }') $(tail -1 "$work/$name.time")"
+}
+
+scene() {
+  local machine wall rss
+  read -r machine wall rss < <(run_tour preview)
+  echo "whole scene headless (the preview with its scroll): $machine s of machine time in $wall s," \
+       "$(awk -v m="$machine" -v w="$wall" 'BEGIN { printf "%.0f", m / (w > 0.01 ? w : 0.01) }')x real time"
+}
+
+startup() {
+  # The main menu's music starts at retrace 160; the window closes at 300.
+  printf 'wait 300\nclose\n' > "$work/startup.script"
+  local best= t0 t
+  for _ in 1 2 3 4 5 6 7 8 9 10; do
+    t0=$EPOCHREALTIME
+    (cd "$game" && "$bin/pc98run" --headless --script "$work/startup.script" -- ./orba1 > /dev/null 2>&1) || true
+    t=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", 1000 * (b - a) }')
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+  done
+  echo "start-up to the main menu and out again, headless (best of 10): $best ms wall"
+}
+
+# Starts orba1 in a window on a fresh Xvfb display; runs "$@" with its pid in $game_pid.
+in_window() {
+  local seconds=$1
+  shift
+  xvfb-run -a -s '-screen 0 1600x1000x24' env SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}" bash -c '
+    cd "$1"; seconds=$2; shift 2
+    /usr/bin/time -f "%U %S %e %M" -o "$TIME_OUT" timeout -s TERM "$seconds" ./orba1 > /dev/null 2>&1 &
+    sleep 0.5
+    game_pid=$(pgrep -P "$(pgrep -P $!)")   # time, then timeout, then the game
+    export game_pid
+    "$@"
+    wait' _ "$game" "$seconds" "$@"
+}
+
+memory() {
+  local machine wall rss
+  read -r machine wall rss < <(run_tour preview)
+  local rss2
+  read -r _ _ rss2 < <(run_tour spin)
+  echo "peak memory headless: preview $((rss / 1024)) MB, roulette spin $((rss2 / 1024)) MB (maximum resident set)"
+  if command -v xvfb-run > /dev/null; then
+    TIME_OUT=$work/window.time in_window 12 true
+    read -r _ _ _ wrss < <(tail -1 "$work/window.time")
+    echo "peak memory in a window (Xvfb, 12 s from start-up to the main menu): $((wrss / 1024)) MB"
+    # Xvfb has no GPU: SDL's OpenGL renderer runs on Mesa's software rasteriser (with LLVM).
+    SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 TIME_OUT=$work/window.time in_window 12 true
+    read -r _ _ _ wrss < <(tail -1 "$work/window.time")
+    echo "  the same with SDL's software renderer instead of OpenGL: $((wrss / 1024)) MB"
+  fi
+}
+
+prompt() {
+  command -v xvfb-run > /dev/null && command -v xdotool > /dev/null || { echo "prompt: needs xvfb-run and xdotool"; return; }
+  TIME_OUT=$work/prompt.time in_window 40 bash -c '
+    sleep 7   # the opening text, then the main menu
+    w=$(xdotool search --sync --name "^PC-9801" | head -1)
+    # The preview region at 346,174 of the 640x400 screen, shown at twice its size.
+    xdotool mousemove --window "$w" 692 348 click 1
+    sleep 3   # the first page of the preview is at its prompt
+    ticks() { awk "{print \$14 + \$15}" "/proc/$game_pid/stat"; }   # user + system
+    a=$(ticks); sleep 20; b=$(ticks)
+    echo $(( b - a )) $(getconf CLK_TCK) > "'"$work"'/prompt.ticks"'
+  read -r dt hz < "$work/prompt.ticks"
+  read -r user sys elapsed _ < <(tail -1 "$work/prompt.time")
+  echo "waiting at a page prompt in a window (Xvfb): $(awk -v t="$dt" -v h="$hz" 'BEGIN { printf "%.1f", 100 * t / h / 20 }')% of a core over 20 s;" \
+       "whole run of ${elapsed} s from start-up: $(awk -v u="$user" -v s="$sys" -v e="$elapsed" 'BEGIN { printf "%.1f", 100 * (u + s) / e }')% (GNU time)"
+}
+
+what=${1:-all}
+case $what in
+  picture | frame | scene | startup | memory | prompt) "$what" ;;
+  all) picture; frame; scene; startup; memory; prompt ;;
+  *) sed -n '2,9p' "$0"; exit 2 ;;
+esac
