@@ -165,17 +165,15 @@ Canvas draw_layout() {
     c.fill_rect(0, 0, 223, 0, kBlack);
 
     // Outside bets: halves and parity as words on dark panels, the colours as diamonds.
-    auto panel = [&](int x0, int y0, int x1, int y1) {
+    auto panel = [&](int x0, int y0, int x1, int y1, bool framed) {
         c.round_rect(x0, y0, x1, y1, 3, kInk);
-        c.frame_rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, kBrown);
+        if (framed) c.frame_rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1, kBrown);
     };
     auto word = [&](int x, int y, const char* text) {
         // Two characters written downwards, 15 pixels apart (the glyphs' blank rows overlap).
         const std::string t(text);
         const std::string first = t.substr(0, 3), second = t.substr(3, 3);
-        c.text(x + 1, y + 1, first, kInk);
         c.text(x, y, first, kWhite);
-        c.text(x + 1, y + 16, second, kInk);
         c.text(x, y + 15, second, kWhite);
     };
     const char* words[6] = {"前半", "偶数", "", "", "奇数", "後半"};
@@ -187,15 +185,17 @@ Canvas draw_layout() {
             c.polygon({{15.5, cy - 15.0}, {28.0, cy + 0.5}, {15.5, cy + 16.0}, {3.0, cy + 0.5}}, kYellow);
             c.polygon({{15.5, cy - 13.0}, {26.0, cy + 0.5}, {15.5, cy + 14.0}, {5.0, cy + 0.5}}, face);
         } else {
-            panel(3, y0 + 1, 28, y1 - 1);
-            word(8, cy - 15, words[i]);
+            // A word is 31 lines high and the shortest spots only just hold it: the panel fills
+            // the spot between its gold lines, without the frame the word would cross.
+            panel(3, y0, 28, y1, false);
+            word(8, y0 + (y1 - y0 + 1 - 31) / 2, words[i]);
         }
     }
     const char* dozens[3] = {"上段", "中段", "下段"};
     for (int i = 0; i < 3; ++i) {
         const int y0 = kDozenY[i] + 1, y1 = kDozenY[i + 1] - 1;
         const int cy = (y0 + y1) / 2;
-        panel(34, y0 + 3, 59, y1 - 3);
+        panel(34, y0 + 3, 59, y1 - 3, true);
         word(39, cy - 15, dozens[i]);
         c.ellipse(46.5, y0 + 9, 2, 2, kYellow);
         c.ellipse(46.5, y1 - 9, 2, 2, kYellow);

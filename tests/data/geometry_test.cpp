@@ -129,6 +129,23 @@ TEST(Geometry, RouletteSpotsLieOverTheLayoutInTheirColours) {
     }
 }
 
+TEST(Geometry, TheLayoutsWordsStayOnTheirDarkPanels) {
+    // The words of the outside bets and the dozens are white on dark panels: no white pixel of
+    // theirs touches the felt, so none runs out of its panel (the shortest spots hold a word
+    // only between their gold lines, which it may touch).
+    const auto layout = load("layout.pex");
+    ASSERT_TRUE(layout);
+    constexpr int kGold = 6, kWhite = 7, kInk = 9;
+    for (int y = 1; y < layout->height - 1; ++y)
+        for (int x = 1; x < 61; ++x) {
+            if (layout->at(x, y) != kWhite) continue;
+            for (auto [dx, dy] : {std::pair{1, 0}, {-1, 0}, {0, 1}, {0, -1}}) {
+                const int c = layout->at(x + dx, y + dy);
+                EXPECT_TRUE(c == kWhite || c == kInk || c == kGold) << "white at " << x << "," << y << " beside colour " << c;
+            }
+        }
+}
+
 TEST(Geometry, BunnyGirlsStandUnderTheirRegions) {
     const auto left = load("mar_bun2.pex");
     const auto right = load("anj_bun3.pex");

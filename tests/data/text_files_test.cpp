@@ -139,6 +139,17 @@ TEST(Texts, FightHoldsEveryEntryAndTheResultPagesLeaveRoomForTheNumbers) {
 TEST(Texts, ShoukaiHoldsTheIntroductionAndTheStaffScene) {
     const Entries e = read_entries("shoukai.tx");
     check_uses("shoukai.tx", e, {{1, 11, 5, true}, {13, 41, 5, true}});
+    // Pages 10 and 11 stand under the four busts, whose lower pair (revealed at y 187, 158 lines
+    // high) reaches down to y 344 over rows 20 and 21: their text keeps to rows 22 and 23, which
+    // the scene clears from y 346.
+    for (std::size_t n : {10u, 11u}) {
+        SCOPED_TRACE("shoukai.tx entry " + std::to_string(n));
+        ASSERT_GT(e.size(), n);
+        const auto& lines = e[n];
+        ASSERT_GE(lines.size(), 3u);
+        EXPECT_LE(lines.size(), 4u);
+        EXPECT_TRUE(lines[0].empty() && lines[1].empty()) << "text on rows 20-21 covers the busts";
+    }
 }
 
 std::vector<std::string> script_lines(const std::string& name) {
