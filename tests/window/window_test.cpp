@@ -22,7 +22,7 @@ constexpr int kScreenW = 2800, kScreenH = 2100;
 constexpr int kTimeoutMs = 5000;
 constexpr const char* kTitle = "PC-9801";
 
-class WindowTest : public ::testing::Test {
+class SdlWindowTest : public ::testing::Test {
 protected:
     virtual std::pair<int, int> screen() const { return {kScreenW, kScreenH}; }
 
@@ -123,13 +123,13 @@ protected:
     std::filesystem::path dir_;
 };
 
-TEST_F(WindowTest, FrameIsScaledSharplyTwiceByDefault) {
+TEST_F(SdlWindowTest, FrameIsScaledSharplyTwiceByDefault) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
     ASSERT_TRUE(sized(1280, 800));
     EXPECT_TRUE(shows(0, 0, 1280, 800, 0));
 }
 
-TEST_F(WindowTest, AltEnterTogglesFullscreenAndBack) {
+TEST_F(SdlWindowTest, AltEnterTogglesFullscreenAndBack) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:1", "ready", "input"}));
     ASSERT_TRUE(sized(1280, 800));
     key("alt+Return");
@@ -142,7 +142,7 @@ TEST_F(WindowTest, AltEnterTogglesFullscreenAndBack) {
     EXPECT_TRUE(shows(0, 0, 1280, 800, 1));
 }
 
-TEST_F(WindowTest, ScalePresetsSizeTheWindow) {
+TEST_F(SdlWindowTest, ScalePresetsSizeTheWindow) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:2", "ready", "input"}));
     key("alt+3");
     ASSERT_TRUE(sized(1920, 1200));
@@ -158,19 +158,19 @@ TEST_F(WindowTest, ScalePresetsSizeTheWindow) {
     EXPECT_TRUE(shows(0, 0, 1280, 800, 2));
 }
 
-TEST_F(WindowTest, OptionsFromTheEnvironment) {
+TEST_F(SdlWindowTest, OptionsFromTheEnvironment) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:6", "ready", "input"}, {"PC98_SCALE=3", "PC98_ASPECT=4:3"}));
     ASSERT_TRUE(sized(1920, 1440));
     EXPECT_TRUE(shows(0, 0, 1920, 1440, 6));
     EXPECT_TRUE(click_reaches(3 * 320, 1440 / 2, 320, 200));
 }
 
-class SmallDesktopTest : public WindowTest {
+class SdlSmallDesktopTest : public SdlWindowTest {
 protected:
     std::pair<int, int> screen() const override { return {1024, 768}; }
 };
 
-TEST_F(SmallDesktopTest, WindowStartsAtTheLargestScaleTheDesktopHolds) {
+TEST_F(SdlSmallDesktopTest, WindowStartsAtTheLargestScaleTheDesktopHolds) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:7", "ready", "input"}));
     ASSERT_TRUE(sized(640, 400));
     EXPECT_TRUE(shows(0, 0, 640, 400, 7));
@@ -179,7 +179,7 @@ TEST_F(SmallDesktopTest, WindowStartsAtTheLargestScaleTheDesktopHolds) {
     EXPECT_TRUE(shows((1024 - 640) / 2, (768 - 400) / 2, 640, 400, 7)) << "1x in the middle of the screen";
 }
 
-TEST_F(WindowTest, FourThreeAspectShowsTallerPixels) {
+TEST_F(SdlWindowTest, FourThreeAspectShowsTallerPixels) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:3", "ready", "input"}));
     key("alt+a");
     ASSERT_TRUE(sized(1280, 960));
@@ -194,7 +194,7 @@ TEST_F(WindowTest, FourThreeAspectShowsTallerPixels) {
     EXPECT_TRUE(shows((kScreenW - 2560) / 2, (kScreenH - 1920) / 2, 2560, 1920, 3));
 }
 
-TEST_F(WindowTest, AnyWindowSizeIsLetterboxedAtAnIntegerScale) {
+TEST_F(SdlWindowTest, AnyWindowSizeIsLetterboxedAtAnIntegerScale) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:4", "ready", "input"}));
     ASSERT_TRUE(display_.xdotool({"windowsize", std::to_string(window_), "1500", "900"}));
     ASSERT_TRUE(sized(1500, 900));
@@ -204,7 +204,7 @@ TEST_F(WindowTest, AnyWindowSizeIsLetterboxedAtAnIntegerScale) {
     EXPECT_TRUE(click_reaches(1495, 895, 639, 399));
 }
 
-TEST_F(WindowTest, SystemPointerShowsOnlyOverTheLetterbox) {
+TEST_F(SdlWindowTest, SystemPointerShowsOnlyOverTheLetterbox) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
     ASSERT_TRUE(display_.xdotool({"windowsize", std::to_string(window_), "1500", "900"}));
     ASSERT_TRUE(sized(1500, 900));
@@ -234,7 +234,7 @@ std::pair<int, int> block(int v, int out, int n) {
     return {first, last};
 }
 
-TEST_F(WindowTest, ClicksReachTheRightFramePixelsInEveryScaleAndAspect) {
+TEST_F(SdlWindowTest, ClicksReachTheRightFramePixelsInEveryScaleAndAspect) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
     struct Target { int x, y; };
     constexpr Target kTargets[] = {{0, 0}, {639, 399}, {123, 77}};
@@ -263,7 +263,7 @@ struct KeyCase {
     std::vector<int> bytes;
 };
 
-TEST_F(WindowTest, KeysReachTheProgramAsPc98Codes) {
+TEST_F(SdlWindowTest, KeysReachTheProgramAsPc98Codes) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "keys", "ready", "input"}));
     const KeyCase kCases[] = {
         {"Return", {0x0D}},       {"Escape", {0x1B}},        {"BackSpace", {0x08}},    {"Tab", {0x09}},
@@ -282,22 +282,32 @@ TEST_F(WindowTest, KeysReachTheProgramAsPc98Codes) {
     }
 }
 
-TEST_F(WindowTest, TypedTextArrivesAsShiftJis) {
-    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
-    const KeyCase kCases[] = {
-        {"\u3042", {0x82, 0xA0}},  // あ
-        {"\u6F22", {0x8A, 0xBF}},  // 漢
-        {"\uFF71", {0xB1}},        // half-width ｱ: one byte
-        {"\u00E9", {}},            // é: Shift-JIS has none, nothing arrives
+TEST_F(SdlWindowTest, TypedTextArrivesAsShiftJis) {
+    // Characters no key types, as an input method would commit them: each gets a key of its own
+    // before the program starts, and the key is pressed by its symbol.
+    struct TextCase {
+        unsigned long keysym;
+        std::vector<int> bytes;
     };
-    for (const KeyCase& c : kCases) {
-        // Characters that have no key: xdotool maps one for a moment, slowly enough for SDL.
-        ASSERT_TRUE(display_.xdotool({"type", "--delay", "250", c.keys}));
-        EXPECT_EQ(bytes_until_marker(), c.bytes) << c.keys;
+    const TextCase kCases[] = {
+        {0x1003042, {0x82, 0xA0}},  // あ
+        {0x1006F22, {0x8A, 0xBF}},  // 漢
+        {0x100FF71, {0xB1}},        // half-width ｱ: one byte
+        {0x10000E9, {}},            // é: Shift-JIS has none, nothing arrives
+    };
+    std::vector<unsigned long> syms;
+    for (const TextCase& c : kCases) syms.push_back(c.keysym);
+    ASSERT_TRUE(display_.map_keysyms(syms));
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
+    for (const TextCase& c : kCases) {
+        char name[16];
+        std::snprintf(name, sizeof name, "0x%lx", c.keysym);
+        key(name);
+        EXPECT_EQ(bytes_until_marker(), c.bytes) << name;
     }
 }
 
-TEST_F(WindowTest, MuteAndVolumeShowInTheTitle) {
+TEST_F(SdlWindowTest, MuteAndVolumeShowInTheTitle) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
     key("alt+m");
     for (int i = 0; i < 100 && display_.title(window_) != "PC-9801 - muted"; ++i)
@@ -309,13 +319,13 @@ TEST_F(WindowTest, MuteAndVolumeShowInTheTitle) {
     EXPECT_EQ(display_.title(window_), "PC-9801 - volume 90%");
 }
 
-TEST_F(WindowTest, ClosingTheWindowEndsTheProgramWithStatusOne) {
+TEST_F(SdlWindowTest, ClosingTheWindowEndsTheProgramWithStatusOne) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
     display_.close(window_);
     EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 1);
 }
 
-TEST_F(WindowTest, ChildProgramDrawsRepaintsResizesAndClosesInTheSameWindow) {
+TEST_F(SdlWindowTest, ChildProgramDrawsRepaintsResizesAndClosesInTheSameWindow) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "run:window_probe pattern:5 ready input"}));
     ASSERT_TRUE(probe_->next("ready", kTimeoutMs)) << "the child did not start";
     EXPECT_TRUE(shows(0, 0, 1280, 800, 5)) << "the child's drawing is not on screen";
@@ -341,7 +351,7 @@ TEST_F(WindowTest, ChildProgramDrawsRepaintsResizesAndClosesInTheSameWindow) {
 #endif
 #endif
 
-TEST_F(WindowTest, WaitingAtAPromptUsesUnderFivePercentOfACore) {
+TEST_F(SdlWindowTest, WaitingAtAPromptUsesUnderFivePercentOfACore) {
 #ifdef PC98_SANITIZED
     GTEST_SKIP() << "measured in a build without sanitizers";
 #endif
@@ -363,7 +373,7 @@ TEST_F(WindowTest, WaitingAtAPromptUsesUnderFivePercentOfACore) {
 
 // --- Audio ----------------------------------------------------------------------------------------
 
-class AudioTest : public WindowTest {
+class SdlAudioTest : public SdlWindowTest {
 protected:
     static constexpr int kRate = 44100;
 
@@ -395,36 +405,57 @@ protected:
         for (size_t i = 2; i < s.size(); i += 2) n += (s[i] >= 0) != (s[i - 2] >= 0);
         return n * static_cast<double>(kRate) / static_cast<double>(s.size() / 2);
     }
+
+    // When a recording sounds (the left channel at 1000 or more), in seconds from its start.
+    // Times are taken from the sound itself: a busy machine may start the device late.
+    struct Heard {
+        double first = -1, last = -1;   // first and last loud sample; -1 when all is quiet
+        double longest_gap = 0;         // the longest quiet stretch between them
+        double seconds = 0;             // the whole recording
+        double span() const { return last - first; }
+        double after() const { return seconds - last; }
+    };
+    static Heard heard(const std::vector<int16_t>& s) {
+        Heard h;
+        h.seconds = static_cast<double>(s.size() / 2) / kRate;
+        size_t last_loud = 0;
+        for (size_t i = 0; i < s.size(); i += 2) {
+            if (std::abs(int{s[i]}) < 1000) continue;
+            const double t = static_cast<double>(i / 2) / kRate;
+            if (h.first < 0) h.first = t;
+            else h.longest_gap = std::max(h.longest_gap, static_cast<double>((i - last_loud) / 2) / kRate);
+            h.last = t;
+            last_loud = i;
+        }
+        return h;
+    }
 };
 
-TEST_F(AudioTest, BuzzerSoundsASquareOfAbout2kHz) {
-    // One second of beep, then half a second of silence.
-    const auto s = play({"ready", "beep:56", "wait:28"});
-    ASSERT_GT(s.size(), 2u * kRate);
-    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
-    // Find the beep; it starts as soon as the program runs.
-    size_t first = 0;
-    while (first < s.size() && std::abs(s[first]) < 1000) ++first;
-    ASSERT_LT(first, s.size()) << "the buzzer never reached the audio device";
-    const double start_s = static_cast<double>(first / 2) / kRate;
-    EXPECT_NEAR(crossings_per_second(part(s, start_s + 0.1, start_s + 0.8)), 4000, 200);
-    EXPECT_EQ(peak(part(s, seconds - 0.2, seconds)), 0) << "the buzzer did not stop";
+TEST_F(SdlAudioTest, BuzzerSoundsASquareOfAbout2kHz) {
+    // One second of beep, then a second of silence.
+    const auto s = play({"ready", "beep:56", "wait:56"});
+    const Heard h = heard(s);
+    ASSERT_GE(h.first, 0) << "the buzzer never reached the audio device";
+    EXPECT_NEAR(h.span(), 1.0, 0.3);
+    EXPECT_LT(h.longest_gap, 0.01) << "the tone broke off";
+    EXPECT_NEAR(crossings_per_second(part(s, h.first + 0.1, h.first + 0.6)), 4000, 200);
+    EXPECT_GT(h.after(), 0.2) << "the buzzer did not stop";
 }
 
-TEST_F(AudioTest, LoopedTunePlaysOnAndStopEndsIt) {
+TEST_F(SdlAudioTest, LoopedTunePlaysOnAndStopEndsIt) {
     write_file((dir_ / "loop.vgm").string(), psg_tone_vgm(0.25, true));
     const auto s = play({"ready", "play:loop.vgm", "wait:112", "stop", "wait:56"});
     ASSERT_TRUE(std::find(probe_->lines().begin(), probe_->lines().end(), "play accepted") != probe_->lines().end());
-    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
-    ASSERT_GT(seconds, 2.5);
-    // Well past the tune's quarter second, the loop still sounds; after the stop, silence.
-    const auto looped = part(s, 1.2, 1.8);
-    EXPECT_GT(peak(looped), 1000);
-    EXPECT_NEAR(crossings_per_second(looped), 880, 60);
-    EXPECT_EQ(peak(part(s, seconds - 0.4, seconds)), 0);
+    const Heard h = heard(s);
+    ASSERT_GE(h.first, 0) << "the tune never reached the audio device";
+    // Two seconds of a quarter-second tune, without a break; after the stop, silence.
+    EXPECT_GT(h.span(), 1.5);
+    EXPECT_LT(h.longest_gap, 0.05);
+    EXPECT_NEAR(crossings_per_second(part(s, h.first + 0.5, h.first + 1.0)), 880, 60);
+    EXPECT_GT(h.after(), 0.2) << "the stop did not silence the tune";
 }
 
-TEST_F(AudioTest, TheGamesOwnMusicReachesTheAudioFile) {
+TEST_F(SdlAudioTest, TheGamesOwnMusicReachesTheAudioFile) {
     // Whichever music file the data set built first: made by our MML compiler, not by this test.
     std::filesystem::path tune;
     for (const auto& e : std::filesystem::directory_iterator(GAME_DIR))
@@ -437,28 +468,28 @@ TEST_F(AudioTest, TheGamesOwnMusicReachesTheAudioFile) {
     EXPECT_GT(peak(s), 500) << tune << " played silence";
 }
 
-TEST_F(AudioTest, AChildsMusicPlaysOnAfterItEnds) {
+TEST_F(SdlAudioTest, AChildsMusicPlaysOnAfterItEnds) {
     // One sound driver for the machine: the child's tune replaces the parent's silence, and,
     // like a resident driver's, it goes on after the child has ended.
     write_file((dir_ / "loop.vgm").string(), psg_tone_vgm(0.25, true));
     const auto s = play({"ready", "run:window_probe play:loop.vgm wait:56", "wait:84"});
     ASSERT_TRUE(std::find(probe_->lines().begin(), probe_->lines().end(), "child ended 0") != probe_->lines().end());
-    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
-    ASSERT_GT(seconds, 2.0);
-    EXPECT_GT(peak(part(s, 0.5, 0.9)), 1000) << "while the child runs";
-    EXPECT_GT(peak(part(s, seconds - 0.6, seconds - 0.2)), 1000) << "after the child ended";
+    const Heard h = heard(s);
+    ASSERT_GE(h.first, 0) << "the child's tune never reached the audio device";
+    EXPECT_GT(h.span(), 1.8) << "the tune stopped with the child";
+    EXPECT_LT(h.after(), 0.2);
 }
 
-TEST_F(AudioTest, TuneWithoutLoopPlaysOnce) {
+TEST_F(SdlAudioTest, TuneWithoutLoopPlaysOnce) {
     write_file((dir_ / "once.vgm").string(), psg_tone_vgm(0.25, false));
     const auto s = play({"ready", "play:once.vgm", "wait:112"});
-    const double seconds = static_cast<double>(s.size()) / 2 / kRate;
-    ASSERT_GT(seconds, 1.8);
-    EXPECT_GT(peak(part(s, 0, 1.0)), 1000);
-    EXPECT_EQ(peak(part(s, seconds - 0.8, seconds)), 0);
+    const Heard h = heard(s);
+    ASSERT_GE(h.first, 0) << "the tune never reached the audio device";
+    EXPECT_NEAR(h.span(), 0.25, 0.1);
+    EXPECT_GT(h.after(), 1.0);
 }
 
-TEST_F(AudioTest, MutedFromTheStartPlaysSilence) {
+TEST_F(SdlAudioTest, MutedFromTheStartPlaysSilence) {
     const std::string out = (dir_ / "audio.raw").string();
     ASSERT_NO_FATAL_FAILURE(start({"ready", "beep:30"}, {"SDL_AUDIODRIVER=disk", "SDL_DISKAUDIOFILE=" + out, "PC98_MUTE=1"}, false));
     EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 0);
@@ -468,7 +499,7 @@ TEST_F(AudioTest, MutedFromTheStartPlaysSilence) {
     EXPECT_TRUE(std::all_of(bytes.begin(), bytes.end(), [](char c) { return c == 0; }));
 }
 
-TEST_F(AudioTest, WithoutAnAudioDeviceTheProgramRunsSilentlyAndSaysSoOnce) {
+TEST_F(SdlAudioTest, WithoutAnAudioDeviceTheProgramRunsSilentlyAndSaysSoOnce) {
     write_file((dir_ / "loop.vgm").string(), psg_tone_vgm(0.25, true));
     ASSERT_NO_FATAL_FAILURE(start({"ready", "beep:5", "play:loop.vgm", "wait:5", "stop"}, {"SDL_AUDIODRIVER=no-such-driver"}, false));
     EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 0);

@@ -274,6 +274,29 @@ void VirtualDisplay::close(Window w) {
     XFlush(x_);
 }
 
+bool VirtualDisplay::map_keysyms(const std::vector<unsigned long>& keysyms) {
+    int lo = 0, hi = 0, per = 0;
+    XDisplayKeycodes(x_, &lo, &hi);
+    KeySym* map = XGetKeyboardMapping(x_, static_cast<KeyCode>(lo), hi - lo + 1, &per);
+    if (!map) return false;
+    // Spare key codes: those with no symbol at all, from the top.
+    std::vector<int> spare;
+    for (int k = hi; k >= lo && spare.size() < keysyms.size(); --k) {
+        bool empty = true;
+        for (int i = 0; i < per; ++i)
+            if (map[(k - lo) * per + i] != NoSymbol) empty = false;
+        if (empty) spare.push_back(k);
+    }
+    XFree(map);
+    if (spare.size() < keysyms.size()) return false;
+    for (size_t i = 0; i < keysyms.size(); ++i) {
+        KeySym sym[2] = {keysyms[i], keysyms[i]};
+        XChangeKeyboardMapping(x_, spare[i], 2, sym, 1);
+    }
+    XSync(x_, False);
+    return true;
+}
+
 bool VirtualDisplay::xdotool(const std::vector<std::string>& args) {
     static const std::optional<std::string> tool = find_in_path("xdotool");
     if (!tool) return false;

@@ -50,6 +50,10 @@ public:
     // Asks the window to close, as a window manager's close button does.
     void close(Window w);
 
+    // Gives each key symbol a key of its own on the keyboard (spare key codes), so that xdotool
+    // types them without remapping a key for the moment of each press.
+    bool map_keysyms(const std::vector<unsigned long>& keysyms);
+
     // Runs xdotool with `args` on this display; false when it failed.
     bool xdotool(const std::vector<std::string>& args);
 
