@@ -183,6 +183,24 @@ TEST(Texts, ScrollScriptsRollTheirLinesAndEndWithTheMark) {
     }
 }
 
+TEST(Texts, TheStaffCreditsRollPastTheLastPortraitNotOverIt) {
+    // The credits rise over "maria3a.pex", left at 216,102 by the staff scene: 192 pixels wide,
+    // text columns 27-50. Their lines keep those columns blank, so no yellow text crosses her face.
+    // A line is shown from column 1.
+    const auto lines = script_lines("staff.scr");
+    for (std::size_t n = 0; n < lines.size() && !(lines[n].size() > 0 && lines[n][0] == '#'); ++n) {
+        const std::string& l = lines[n];
+        for (std::size_t i = 0; i < l.size();) {
+            const auto b = static_cast<unsigned char>(l[i]);
+            const bool two = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
+            const bool blank = b == ' ' || (two && i + 1 < l.size() && b == 0x81 && static_cast<unsigned char>(l[i + 1]) == 0x40);
+            const int first = 1 + static_cast<int>(i), last = first + (two ? 1 : 0);
+            EXPECT_TRUE(blank || last < 27 || first > 50) << "line " << n + 1 << " has text at column " << first;
+            i += two ? 2 : 1;
+        }
+    }
+}
+
 }  // namespace
 
 namespace {
