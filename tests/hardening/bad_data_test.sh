@@ -4,7 +4,7 @@
 # as a player would see it (the picture failure report naming the file, the missing-text
 # message, the refused-music page), go on, and end only through the main menu's quit region:
 # no crash, no hang, status 1.
-#   bad_data_test.sh BIN GAME TOUR      TOUR: start, preview, staff, spin, race
+#   bad_data_test.sh BIN GAME TOUR      TOUR: start, preview, staff, spin, race, raid, shooting
 # Skips (77) while the game directory has no orba1.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
@@ -25,9 +25,14 @@ case $tour_name in
   spin) files='bunny.pex wheel1.pex layout.pex mar_bun2.pex anj_bun3.pex dentaku.pex wheel2.pex
                ball.ped tip.ped casino2.o' ;;
   race) files='keiba2.o keiba3.o charge.o vic2.o' ;;
+  raid) files='jay1.pex syugeki2.o' ;;
+  shooting) files='fgt1.pex gunman1.ped gunman2.ped gunman3.ped gunman4.ped combat2.o gun_s.o ful_auto.o hit.o
+                   fight.tx' ;;
   *) echo "unknown tour $tour_name"; exit 2 ;;
 esac
 
+# The gunmen are read into the picture cache by the loader alone, which reports nothing.
+silent_pictures=' gunman1.ped gunman2.ped gunman3.ped gunman4.ped '
 picture_report='グラフィックデータがありません！'
 text_report='テキストデータがありません！'
 music_report='音楽データを再生できませんでした。'
@@ -58,7 +63,7 @@ run_case() {
   if [ "$s" != 1 ]; then why="status $s: $(grep -v '^$' "$dir/out.txt" | tail -3 | tr '\n' ' ')"
   elif [ ! -e "$dir/menu.txt" ]; then why="ended before the main menu came back"
   elif [ -e "$dir/never.txt" ]; then why="the quit region did not end the program"
-  elif [ "$mode" != truncated ] && [[ $file == *.pe[xd] ]]; then
+  elif [ "$mode" != truncated ] && [[ $file == *.pe[xd] ]] && [[ $silent_pictures != *" $file "* ]]; then
     grep -qF "$picture_report" "$dir"/a*.txt && grep -qF "fname = $file" "$dir"/a*.txt \
       || why="no picture report naming $file"
   elif [ "$mode" = missing ] && [[ $file == *.tx ]]; then
@@ -71,7 +76,7 @@ run_case() {
 }
 
 export -f run_case damaged_copy tour answer type_amount scroll_retraces finish
-export bin game work tour_name picture_report text_report music_report quit_region yes no calc_enter
+export bin game work tour_name silent_pictures picture_report text_report music_report quit_region yes no calc_enter
 export BAD_DATA_CALC="$(declare -p calc_key)"
 results=$work/results.txt
 for file in $files; do

@@ -81,6 +81,26 @@ tour() {
       answer 60 40
       printf 'click %s\n' "$no"
       answer 6 40 ;;
+    raid)
+      # The fourth click on the left bunny's lowest band brings the raid.
+      printf 'click 200 170\n'
+      answer 10 40
+      for _ in 1 2 3 4; do
+        printf 'click 50 245\n'
+        answer 4 40
+      done
+      answer 6 40
+      type_amount 10
+      answer 30 40
+      printf 'click %s\n' "$no"
+      answer 6 40 ;;
+    shooting)
+      # No shot aimed: the gunmen fire until the damage bar is full; then the result pages, the
+      # comments, and no to another bout. A refused gun_s.o shows its page at every shot.
+      printf 'click 200 280\n'
+      answer 250 40
+      printf 'click %s\n' "$no"
+      answer 6 40 ;;
     *) echo "unknown tour $name" >&2; return 1 ;;
   esac
   finish
