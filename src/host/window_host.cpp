@@ -9,9 +9,9 @@
 #include <cstring>
 #include <optional>
 #include <string>
-#include <type_traits>
 #include <vector>
 
+#include "host/frame_inputs.h"
 #include "host/keys.h"
 #include "host/mixer.h"
 #include "machine/cp932.h"
@@ -87,43 +87,6 @@ private:
     int saved_ = -1;
 };
 
-// Everything the renderer reads: video memory, the display records and the retrace count, whose
-// blink and cursor phases change only every kFramePhaseRetraces. Equal inputs, equal frames; so
-// at a prompt the frame is composed a few times a second rather than at every retrace.
-struct FrameInputs {
-    using Page = std::remove_cvref_t<decltype(MachineState::planes[0])>;
-    Page planes;  // of the displayed page
-    decltype(MachineState::text) text;
-    GraphicsState graphics;
-    CrtState crt;
-    ConsoleState console;
-    MouseState mouse;
-    uint64_t phase;
-
-    static bool same(const FrameInputs& f, const MachineState& s) {
-        return f.phase == s.clock.retraces / kFramePhaseRetraces && same_bytes(f.graphics, s.graphics) &&
-               same_bytes(f.crt, s.crt) && same_bytes(f.console, s.console) && same_bytes(f.mouse, s.mouse) &&
-               same_bytes(f.text, s.text) && same_bytes(f.planes, displayed(s));
-    }
-    void take(const MachineState& s) {
-        // Byte copies, padding included, so that an unchanged record compares equal.
-        std::memcpy(&planes, &displayed(s), sizeof planes);
-        std::memcpy(&text, &s.text, sizeof text);
-        std::memcpy(&graphics, &s.graphics, sizeof graphics);
-        std::memcpy(&crt, &s.crt, sizeof crt);
-        std::memcpy(&console, &s.console, sizeof console);
-        std::memcpy(&mouse, &s.mouse, sizeof mouse);
-        phase = s.clock.retraces / kFramePhaseRetraces;
-    }
-
-private:
-    static const Page& displayed(const MachineState& s) { return s.planes[s.graphics.display_page & 1]; }
-    template <class T>
-    static bool same_bytes(const T& a, const T& b) {
-        return std::memcmp(&a, &b, sizeof(T)) == 0;
-    }
-};
-
 }  // namespace
 
 WindowOptions window_options_from_env() {
@@ -150,7 +113,6 @@ struct WindowHost::Impl {
     std::vector<uint32_t> frame = std::vector<uint32_t>(kFramePixels);
     std::vector<uint32_t> shown = std::vector<uint32_t>(kFramePixels);  // the frame on screen
     std::unique_ptr<FrameInputs> inputs = std::make_unique<FrameInputs>();  // of the frame on screen
-    bool inputs_valid = false;
     bool repaint = true;         // the window needs drawing even if the frame did not change
     bool cursor_hidden = false;  // the system pointer, over the picture
     bool swallow_text = false;   // the text event of a host key that was just handled
@@ -417,9 +379,8 @@ void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
 
 void WindowHost::Impl::present(Machine& m) {
     // A frame like the one on screen is not shown again: at a prompt the host then sleeps.
-    if (!repaint && inputs_valid && FrameInputs::same(*inputs, m.state())) return;
+    if (!repaint && inputs->same(m.state())) return;
     inputs->take(m.state());
-    inputs_valid = true;
     render_frame(m.state(), FrameSpan(frame.data(), kFramePixels));
     if (!repaint && frame == shown) return;
     SDL_UpdateTexture(texture, nullptr, frame.data(), kScreenWidth * 4);

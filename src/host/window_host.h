@@ -13,10 +13,6 @@
 
 namespace pc98::host {
 
-// The frame changes with time only every so many retraces (text blink and cursor blink phases);
-// between, a frame of unchanged video memory is the same frame.
-inline constexpr uint64_t kFramePhaseRetraces = 16;
-
 struct WindowOptions {
     int scale = 2;                  // window size at start: 1-4 times 640x400
     Aspect aspect = Aspect::Square;
