@@ -15,6 +15,7 @@
 #include "piccvt/lzss_encoder.h"
 #include "piccvt/quantise.h"
 #include "picture/lzss.h"
+#include "picture/picture_file.h"
 #include "picture/standard_palette.h"
 #include "synthetic_image.h"
 
@@ -192,3 +193,15 @@ TEST_F(Converter, CommandLineRoundTrip) {
 }
 
 }  // namespace
+
+// Found by fuzzing: a header of width 0 decoded to an empty image that only the PNG writer
+// refused, with libpng's "invalid argument".
+TEST(PictureDecode, EmptyPictureIsRefused) {
+    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{0, 16}, {16, 0}}) {
+        const picture::Header header = picture::make_header(w, h, picture::Palette{});
+        for (const auto storage : {piccvt::Storage::Plain, piccvt::Storage::Lzss}) {
+            const auto file = picture::make_picture_file(header, std::vector<std::uint8_t>(64, 0));
+            EXPECT_THROW(piccvt::decode_picture_file(file, storage), std::runtime_error) << w << "x" << h;
+        }
+    }
+}

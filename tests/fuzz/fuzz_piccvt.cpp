@@ -1,0 +1,52 @@
+// libFuzzer target: any bytes through the picture converter's readers, as `piccvt decode` and
+// `piccvt encode` meet them: a picture file in both storages, and a PNG file. Each either gives
+// an image of the size it claims or throws; a decoded picture a whole number of bytes wide
+// encodes back to the same image.
+#include <unistd.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <span>
+#include <string>
+
+#include "piccvt/convert.h"
+#include "piccvt/image.h"
+
+namespace {
+
+void check(bool ok) {
+    if (!ok) std::abort();
+}
+
+void decode(std::span<const std::uint8_t> file, piccvt::Storage storage) {
+    piccvt::IndexedImage image;
+    try {
+        image = piccvt::decode_picture_file(file, storage);
+    } catch (const std::exception&) {
+        return;
+    }
+    check(image.width > 0 && image.height > 0 &&
+          image.indices.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    if (image.width % 8 != 0) return;  // the encoder pads such a picture to whole bytes
+    const auto again = piccvt::decode_picture_file(piccvt::encode_picture_file(image, storage), storage);
+    check(again.indices == image.indices && again.palette == image.palette);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::span<const std::uint8_t> file(data, size);
+    decode(file, piccvt::Storage::Lzss);
+    decode(file, piccvt::Storage::Plain);
+
+    static const std::string png = "/dev/shm/fuzz_piccvt_" + std::to_string(::getpid()) + ".png";
+    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    try {
+        const piccvt::RgbaImage image = piccvt::read_png(png);
+        check(image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    } catch (const std::exception&) {
+    }
+    return 0;
+}
