@@ -264,8 +264,11 @@ struct KeyCase {
 };
 
 TEST_F(SdlWindowTest, KeysReachTheProgramAsPc98Codes) {
+    // The virtual keyboard has no F13-F15: give them keys before the program reads the keymap.
+    ASSERT_TRUE(display_.map_keysyms({0xFFCA, 0xFFCB, 0xFFCC}));
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "keys", "ready", "input"}));
     const KeyCase kCases[] = {
+        {"F13", {0xFF, 0x4D}},    {"F15", {0xFF, 0x4F}},     {"shift+F14", {0xFF, 0x5D}}, {"ctrl+F15", {0xFF, 0x6D}},
         {"Return", {0x0D}},       {"Escape", {0x1B}},        {"BackSpace", {0x08}},    {"Tab", {0x09}},
         {"Up", {0x1E}},           {"Down", {0x1F}},          {"Left", {0x1D}},         {"Right", {0x1C}},
         {"Insert", {0x12}},       {"Delete", {0x7F}},        {"Home", {0x0C}},         {"shift+Home", {0x0B}},
