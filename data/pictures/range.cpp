@@ -116,13 +116,13 @@ Canvas draw_range() {
         c.line(xl, -10 + u * 32 + 30, xl, 176 - u * 70, kMaroon, 3 - u * 2);
         c.line(xr, u * 36 + 30, xr, 176 - u * 70, kOlive, 3 - u * 2);
     }
-    // Signs on the far buildings.
-    c.fill_rect(166, 30, 216, 44, kBlack);
-    c.fill_rect(167, 31, 215, 43, kSilver);
-    c.text(191 - Canvas::text_width("HOTEL") / 2, 29, "HOTEL", kMaroon);
-    c.fill_rect(370, 34, 424, 48, kBlack);
-    c.fill_rect(371, 35, 423, 47, kYellow);
-    c.text(397 - Canvas::text_width("BANK") / 2, 33, "BANK", kNavy);
+    // Signs on the far buildings, between the lit windows beside them.
+    c.fill_rect(169, 30, 215, 44, kBlack);
+    c.fill_rect(170, 31, 214, 43, kSilver);
+    c.text(192 - Canvas::text_width("HOTEL") / 2, 29, "HOTEL", kMaroon);
+    c.fill_rect(374, 34, 418, 48, kBlack);
+    c.fill_rect(375, 35, 417, 47, kYellow);
+    c.text(396 - Canvas::text_width("BANK") / 2, 33, "BANK", kNavy);
     // Porch boardwalks along both sides.
     c.polygon({{0, 178}, {150, 108}, {150, 112}, {0, 186}}, kSilver);
     c.polygon({{kW - 1.0, 178}, {440, 108}, {440, 112}, {kW - 1.0, 186}}, kSilver);

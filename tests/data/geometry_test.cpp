@@ -240,6 +240,21 @@ TEST(Geometry, GunmenFitTheirFramesAndPlacesAndStandUnderTheirHitBoxes) {
     }
 }
 
+TEST(Geometry, TheRangesSignsLeaveTheWindowsBesideThemWhole) {
+    // The lit windows of the hotel and the bank beside their signs (picture pixels): light and
+    // frame bars only, no sign plate over any part of them.
+    const auto r = load("fgt1.pex");
+    ASSERT_TRUE(r);
+    constexpr int kYellow = 6, kOlive = 14;
+    const Rect windows[] = {{157, 33, 166, 45}, {361, 37, 370, 49}, {421, 37, 430, 49}};
+    for (const Rect& w : windows)
+        for (int y = w.y1; y <= w.y2; ++y)
+            for (int x = w.x1; x <= w.x2; ++x) {
+                const int c = r->at(x, y);
+                EXPECT_TRUE(c == kYellow || c == kOlive) << "window at " << w.x1 << "," << w.y1 << ": colour " << c << " at " << x << "," << y;
+            }
+}
+
 TEST(Geometry, TheRangeCarriesTheGallerysDisplays) {
     const auto r = load("fgt1.pex");
     ASSERT_TRUE(r);
