@@ -3,6 +3,8 @@
 #include <gme/gme.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstring>
 
 namespace pc98 {
@@ -69,7 +71,28 @@ bool playable_vgm(std::span<const uint8_t> d) {
     return false;  // no end command
 }
 
+constexpr uint32_t kVgmRate = 44100;  // VGM counts time in samples at 44.1 kHz
+// The kept loop starts this far into the loop body, so that every sample of it comes from
+// inside the loop (the emulator's resampler delays its output a little), not from the intro.
+constexpr uint64_t kCycleMarginFrames = 8192;
+constexpr size_t kSeamFrames = 512;  // about 12 ms of blend where the kept loop joins itself
+constexpr size_t kMaxCachedSamples = size_t{2} * 44100 * 180;  // three minutes of stereo
+
 }  // namespace
+
+MusicPlayer::Loop MusicPlayer::plan_loop(std::span<const uint8_t> data, int rate) {
+    Loop loop;
+    const uint32_t total = le32(data, 0x18), loop_samples = le32(data, 0x20);
+    if (le32(data, 0x1C) == 0 || loop_samples == 0 || loop_samples > total) return loop;
+    const auto frames = [rate](uint64_t vgm) { return vgm * static_cast<uint64_t>(rate) / kVgmRate; };
+    const uint64_t start = frames(total - loop_samples) + kCycleMarginFrames;
+    const uint64_t end = start + frames(loop_samples);
+    if (2 * end > kMaxCachedSamples || end - start < 2 * kSeamFrames) return loop;
+    loop.cycle_start = static_cast<size_t>(2 * start);
+    loop.cycle_end = static_cast<size_t>(2 * end);
+    loop.pcm.reserve(loop.cycle_end);
+    return loop;
+}
 
 void MusicPlayer::EmuDeleter::operator()(Music_Emu* e) const { gme_delete(e); }
 
@@ -101,10 +124,14 @@ int MusicPlayer::sample_rate() const {
 bool MusicPlayer::opens_as_music(std::span<const uint8_t> data) { return open(data, kSampleRate) != nullptr; }
 
 bool MusicPlayer::play(std::span<const uint8_t> data) {
-    Emu emu = open(data, sample_rate());
+    const int rate = sample_rate();
+    Emu emu = open(data, rate);
     if (!emu) return false;
+    Loop loop = plan_loop(data, rate);
     const std::lock_guard lock(mutex_);
     emu_.swap(emu);
+    loop_ = std::move(loop);
+    emulated_ = 0;
     return true;  // the old emulator, now in `emu`, goes when it leaves scope
 }
 
@@ -112,21 +139,73 @@ void MusicPlayer::stop() {
     Emu old;
     const std::lock_guard lock(mutex_);
     old.swap(emu_);
+    loop_ = Loop{};
 }
 
 bool MusicPlayer::playing() const {
     const std::lock_guard lock(mutex_);
-    return emu_ && !gme_track_ended(emu_.get());
+    return emu_ && (loop_.complete || !gme_track_ended(emu_.get()));
+}
+
+uint64_t MusicPlayer::emulated_frames() const {
+    const std::lock_guard lock(mutex_);
+    return emulated_;
 }
 
 void MusicPlayer::render(std::span<int16_t> stereo) {
     const std::lock_guard lock(mutex_);
+    Loop& l = loop_;
+    if (!emu_ || l.cycle_end == 0) {
+        emulate(stereo);
+        return;
+    }
+    size_t out = 0;
+    while (out < stereo.size()) {
+        if (l.complete && l.position >= l.cycle_end) l.position = l.cycle_start;
+        if (l.position < l.pcm.size()) {
+            const size_t n = std::min(stereo.size() - out, l.pcm.size() - l.position);
+            std::copy_n(l.pcm.begin() + static_cast<std::ptrdiff_t>(l.position), n,
+                        stereo.begin() + static_cast<std::ptrdiff_t>(out));
+            out += n;
+            l.position += n;
+            continue;
+        }
+        // Emulate what is asked for, in whole frames (the kept samples stay left, right, left,
+        // right), but not past the end of the loop to be kept.
+        const size_t n = std::min(stereo.size() - out, l.cycle_end - l.pcm.size()) & ~size_t{1};
+        if (n == 0) {
+            stereo[out++] = 0;
+            continue;
+        }
+        const size_t at = l.pcm.size();
+        l.pcm.resize(at + n);
+        emulate(std::span(l.pcm).subspan(at, n));
+        if (l.pcm.size() == l.cycle_end) close_loop(l);
+    }
+}
+
+void MusicPlayer::close_loop(Loop& l) {
+    // FM operators run freely, so the loop's next pass does not repeat the first sample for
+    // sample: blend what the emulator plays next into the loop's start, so that the jump back
+    // from its end to its start is seamless.
+    std::array<int16_t, 2 * kSeamFrames> next{};
+    emulate(next);
+    for (size_t i = 0; i < next.size(); ++i) {
+        const double w = static_cast<double>(i / 2) / kSeamFrames;
+        int16_t& kept = l.pcm[l.cycle_start + i];
+        kept = static_cast<int16_t>(std::lround((1.0 - w) * next[i] + w * kept));
+    }
+    l.complete = true;
+}
+
+void MusicPlayer::emulate(std::span<int16_t> stereo) {
     if (!emu_ || gme_track_ended(emu_.get())) {
         std::fill(stereo.begin(), stereo.end(), int16_t{0});
         return;
     }
     // gme plays in pairs of samples; an odd count leaves one sample of silence.
     const size_t even = stereo.size() & ~size_t{1};
+    emulated_ += even / 2;
     if (even > 0 && gme_play(emu_.get(), static_cast<int>(even), stereo.data()) != nullptr)
         std::fill(stereo.begin(), stereo.begin() + static_cast<std::ptrdiff_t>(even), int16_t{0});
     std::fill(stereo.begin() + static_cast<std::ptrdiff_t>(even), stereo.end(), int16_t{0});

@@ -42,6 +42,10 @@ public:
     // plays. Called from the host's audio thread.
     void render(std::span<int16_t> stereo);
 
+    // Stereo frames the emulator has produced for the current file: once a looping tune has
+    // played one whole loop, its loop is replayed from memory and this stops growing.
+    uint64_t emulated_frames() const;
+
 private:
     struct EmuDeleter {
         void operator()(Music_Emu* e) const;
@@ -49,8 +53,23 @@ private:
     using Emu = std::unique_ptr<Music_Emu, EmuDeleter>;
     static Emu open(std::span<const uint8_t> data, int rate);
 
+    // A looping tune's output is kept from its start; once a whole loop is there, the loop
+    // [cycle_start, cycle_end) (in samples, two a frame) plays from memory: FM emulation is the
+    // dearest thing the program does while it waits for the player.
+    struct Loop {
+        std::vector<int16_t> pcm;
+        size_t cycle_start = 0, cycle_end = 0;  // 0, 0: not cached (no loop, or too long)
+        size_t position = 0;
+        bool complete = false;
+    };
+    static Loop plan_loop(std::span<const uint8_t> data, int rate);
+    void emulate(std::span<int16_t> stereo);
+    void close_loop(Loop& l);
+
     mutable std::mutex mutex_;
     Emu emu_;
+    Loop loop_;
+    uint64_t emulated_ = 0;
     int rate_ = kSampleRate;
 };
 

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+#include <gme/gme.h>
+
 #include "mml/mml.h"
 #include "support/test_machine.h"
 
@@ -115,6 +117,52 @@ TEST_F(SoundDriverPlayback, PlaysInTheBackgroundUntilStopped) {
     stop(t.machine, "tune.o");
     EXPECT_FALSE(music.playing());
     EXPECT_EQ(rms(pull(music, 0.1)), 0.0);  // at once: not even a tail
+}
+
+TEST_F(SoundDriverPlayback, ALoopingTuneIsEmulatedOnceThenReplayedAsTheEmulatorWouldPlayIt) {
+    const std::vector<uint8_t> vgm = compile("A @0 o4 l8 c e g > c < g e c4 L [d f a f]2 c2\n");
+    write_file("loop.o", vgm);
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    ASSERT_EQ(play(t.machine, "loop.o"), 0);
+    const std::vector<int16_t> ours = pull(music, 12.0);
+    const uint64_t after_twelve = music.emulated_frames();
+    pull(music, 6.0);
+    EXPECT_EQ(music.emulated_frames(), after_twelve) << "the loop plays from memory";
+    EXPECT_TRUE(music.playing());
+
+    // The same seconds straight from the emulator: the replayed loop sounds as its next passes do.
+    Music_Emu* emu = nullptr;
+    ASSERT_EQ(gme_open_data(vgm.data(), static_cast<long>(vgm.size()), &emu, MusicPlayer::kSampleRate), nullptr);
+    gme_ignore_silence(emu, 1);
+    ASSERT_EQ(gme_start_track(emu, 0), nullptr);
+    std::vector<int16_t> reference(ours.size());
+    ASSERT_EQ(gme_play(emu, static_cast<int>(reference.size()), reference.data()), nullptr);
+    gme_delete(emu);
+    // FM operators run freely, so passes match in sound, not sample for sample: compare the
+    // loudness of every 50 ms, and the largest step between neighbouring samples (a click
+    // where the kept loop joins itself would be the largest).
+    const size_t window = MusicPlayer::kSampleRate / 20 * 2;
+    for (size_t at = 0; at + window <= ours.size(); at += window) {
+        const std::vector<int16_t> a(ours.begin() + static_cast<std::ptrdiff_t>(at),
+                                     ours.begin() + static_cast<std::ptrdiff_t>(at + window));
+        const std::vector<int16_t> b(reference.begin() + static_cast<std::ptrdiff_t>(at),
+                                     reference.begin() + static_cast<std::ptrdiff_t>(at + window));
+        EXPECT_NEAR(rms(a), rms(b), 0.15 * rms(b) + 50.0) << "at " << at / 2 << " frames";
+    }
+    const auto largest_step = [](const std::vector<int16_t>& v) {
+        int step = 0;
+        for (size_t i = 2; i < v.size(); ++i) step = std::max(step, std::abs(v[i] - v[i - 2]));
+        return step;
+    };
+    EXPECT_LE(largest_step(ours), largest_step(reference) * 5 / 4);
+}
+
+TEST_F(SoundDriverPlayback, AnEffectWithoutALoopIsNotKept) {
+    TestMachine t;
+    ASSERT_EQ(play(t.machine, "effect.o"), 0);
+    pull(t.machine.music(), 1.0);
+    EXPECT_FALSE(t.machine.music().playing());
 }
 
 TEST_F(SoundDriverPlayback, AFileWithoutALoopPlaysOnce) {
