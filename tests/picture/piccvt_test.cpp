@@ -205,3 +205,18 @@ TEST(PictureDecode, EmptyPictureIsRefused) {
         }
     }
 }
+
+// Found by fuzzing: a 437-byte file whose header claims 65,528 x 65,535 pixels made the
+// converter allocate gigabytes before finding the data short. The size is refused first.
+TEST(PictureDecode, HeaderLargerThanItsDataIsRefusedBeforeDecoding) {
+    const picture::Header header = picture::make_header(0xFFF8, 0xFFFF, picture::Palette{});
+    for (const auto storage : {piccvt::Storage::Plain, piccvt::Storage::Lzss}) {
+        const auto file = picture::make_picture_file(header, std::vector<std::uint8_t>(143, 0xFF));
+        try {
+            piccvt::decode_picture_file(file, storage);
+            ADD_FAILURE() << "decoded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), "picture size larger than its data can hold");
+        }
+    }
+}

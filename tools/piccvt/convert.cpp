@@ -48,6 +48,12 @@ IndexedImage decode_picture_file(std::span<const std::uint8_t> file, Storage sto
     // An empty picture is a damaged one here: no PNG can hold it.
     if (width == 0 || height == 0) throw std::runtime_error("picture size out of range");
     const std::size_t size = picture::kPlanes * picture::plane_bytes(width, height);
+    // Bounded: a damaged header may claim up to 2 GB of planes. Two bytes of compressed data
+    // give at most one reference of kMaxMatch bytes, so refuse before allocating what the data
+    // cannot fill.
+    const std::size_t most = storage == Storage::Lzss ? parsed->data.size() / 2 * picture::kMaxMatch + picture::kMaxMatch
+                                                      : parsed->data.size();
+    if (size > most) throw std::runtime_error("picture size larger than its data can hold");
     std::vector<std::uint8_t> planes(size, 0);
     if (storage == Storage::Lzss) {
         std::array<std::uint8_t, picture::kRingSize> ring{};
