@@ -31,7 +31,9 @@ void decode(std::span<const std::uint8_t> file, piccvt::Storage storage) {
           image.indices.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     if (image.width % 8 != 0) return;  // the encoder pads such a picture to whole bytes
     const auto again = piccvt::decode_picture_file(piccvt::encode_picture_file(image, storage), storage);
-    check(again.indices == image.indices && again.palette == image.palette);
+    check(again.indices == image.indices);
+    // A header's palette words may carry bits above the 12 of a colour; only those 12 are kept.
+    for (std::size_t i = 0; i < image.palette.size(); ++i) check(again.palette[i] == (image.palette[i] & 0x0FFF));
 }
 
 }  // namespace
