@@ -104,12 +104,15 @@ memory() {
 
 prompt() {
   command -v xvfb-run > /dev/null && command -v xdotool > /dev/null || { echo "prompt: needs xvfb-run and xdotool"; return; }
-  TIME_OUT=$work/prompt.time in_window 40 bash -c '
+  # PROMPT_AFTER: seconds at the prompt before measuring (the tune's first pass is emulated, its
+  # loop then replays from memory: try 50).
+  local after=${PROMPT_AFTER:-3}
+  TIME_OUT=$work/prompt.time in_window $((37 + after)) bash -c '
     sleep 7   # the opening text, then the main menu
     w=$(xdotool search --sync --name "^PC-9801" | head -1)
     # The preview region at 346,174 of the 640x400 screen, shown at twice its size.
     xdotool mousemove --window "$w" 692 348 click 1
-    sleep 3   # the first page of the preview is at its prompt
+    sleep '"$after"'   # the first page of the preview is at its prompt
     ticks() { awk "{print \$14 + \$15}" "/proc/$game_pid/stat"; }   # user + system
     a=$(ticks); sleep 20; b=$(ticks)
     echo $(( b - a )) $(getconf CLK_TCK) > "'"$work"'/prompt.ticks"'
