@@ -25,8 +25,8 @@ bool plausible_clock(uint32_t hz) { return hz == 0 || (hz >= kMinChipClock && hz
 // operands without looking at the file's end, asserts on odd chip clocks, and spins for ever on
 // a loop without a wait. So only VGM data of the shape the music files have is handed to it:
 // a YM2612 and an SN76489 at sane clocks, offsets inside the file, and a command stream of
-// those two chips' writes and waits, complete up to its end command, whose loop (if any) starts
-// on a command and waits.
+// those two chips' writes (each to a chip the header gives a clock) and waits, complete up to its
+// end command, whose loop (if any) starts on a command and waits.
 bool playable_vgm(std::span<const uint8_t> d) {
     if (d.size() <= kVgmHeaderBytes || std::memcmp(d.data(), "Vgm ", 4) != 0) return false;
     if (uint64_t{le32(d, 0x04)} + 4 != d.size()) return false;
@@ -34,7 +34,8 @@ bool playable_vgm(std::span<const uint8_t> d) {
     if (version < 0x110 || version > 0x171) return false;
     if (!plausible_clock(le32(d, 0x0C)) || !plausible_clock(le32(d, 0x2C))) return false;
     if (le32(d, 0x10) != 0 || le32(d, 0x30) != 0) return false;  // YM2413, YM2151: not ours
-    if (le32(d, 0x0C) == 0 && le32(d, 0x2C) == 0) return false;
+    const bool has_psg = le32(d, 0x0C) != 0, has_fm = le32(d, 0x2C) != 0;
+    if (!has_psg && !has_fm) return false;
     // The data follows the header: libgme versions differ in whether they read the data offset.
     if (version >= 0x150 && le32(d, 0x34) != 0 && le32(d, 0x34) != kVgmHeaderBytes - 0x34) return false;
     const size_t start = kVgmHeaderBytes;
@@ -49,8 +50,9 @@ bool playable_vgm(std::span<const uint8_t> d) {
         size_t length = 0;
         uint32_t wait = 0;
         switch (cmd) {
-            case 0x4F: case 0x50: length = 2; break;        // Game Gear stereo, SN76489 write
-            case 0x52: case 0x53: length = 3; break;        // YM2612 port 0 / port 1 write
+            // A write to a chip without a clock reaches an emulator libgme never made.
+            case 0x4F: case 0x50: length = 2; if (!has_psg) return false; break;  // SN76489
+            case 0x52: case 0x53: length = 3; if (!has_fm) return false; break;   // YM2612 ports 0, 1
             case 0x61:
                 length = 3;
                 if (at + 3 <= d.size()) wait = static_cast<uint32_t>(d[at + 1] | d[at + 2] << 8);

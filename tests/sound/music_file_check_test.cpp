@@ -62,6 +62,9 @@ TEST(MusicFileCheck, DamagedFilesAreRefused) {
         {"SN76489 at 336 Hz (the fuzzer's assertion)", [](Bytes& v) { put32(v, 0x0C, 336); }},
         {"YM2612 at 100 MHz", [](Bytes& v) { put32(v, 0x2C, 100'000'000); }},
         {"no chip at all", [](Bytes& v) { put32(v, 0x0C, 0); put32(v, 0x2C, 0); }},
+        // The fuzzer's crash: libgme writes into the YM2612 emulator it never made.
+        {"YM2612 writes without a YM2612 clock", [](Bytes& v) { put32(v, 0x2C, 0); }},
+        {"SN76489 writes without an SN76489 clock", [](Bytes& v) { put32(v, 0x0C, 0); }},
         {"a YM2413", [](Bytes& v) { put32(v, 0x10, 3'579'545); }},
         {"data offset elsewhere", [](Bytes& v) { put32(v, 0x34, 0x100); }},
         {"loop offset past the end", [](Bytes& v) { put32(v, 0x1C, 0x10000); }},
