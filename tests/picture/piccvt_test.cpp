@@ -194,10 +194,10 @@ TEST_F(Converter, CommandLineRoundTrip) {
 
 }  // namespace
 
-// Found by fuzzing: a header of width 0 decoded to an empty image that only the PNG writer
-// refused, with libpng's "invalid argument".
+// Found by fuzzing: a header of width 0 (or under 8: no whole byte a line) decoded to an empty
+// image that only the PNG writer refused, with libpng's "invalid argument".
 TEST(PictureDecode, EmptyPictureIsRefused) {
-    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{0, 16}, {16, 0}}) {
+    for (const auto& [w, h] : {std::pair<std::uint16_t, std::uint16_t>{0, 16}, {16, 0}, {5, 3634}}) {
         const picture::Header header = picture::make_header(w, h, picture::Palette{});
         for (const auto storage : {piccvt::Storage::Plain, piccvt::Storage::Lzss}) {
             const auto file = picture::make_picture_file(header, std::vector<std::uint8_t>(64, 0));

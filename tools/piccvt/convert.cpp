@@ -45,8 +45,9 @@ IndexedImage decode_picture_file(std::span<const std::uint8_t> file, Storage sto
     if (!parsed) throw std::runtime_error("not a picture file (signature does not match)");
     const std::uint16_t width = picture::header_width(parsed->header);
     const std::uint16_t height = picture::header_height(parsed->header);
-    // An empty picture is a damaged one here: no PNG can hold it.
-    if (width == 0 || height == 0) throw std::runtime_error("picture size out of range");
+    // An empty picture is a damaged one here: no PNG can hold it. Lines are whole bytes, so a
+    // picture under 8 pixels wide is empty too.
+    if (width < 8 || height == 0) throw std::runtime_error("picture size out of range");
     const std::size_t size = picture::kPlanes * picture::plane_bytes(width, height);
     // Bounded: a damaged header may claim up to 2 GB of planes. Two bytes of compressed data
     // give at most one reference of kMaxMatch bytes, so refuse before allocating what the data
