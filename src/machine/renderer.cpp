@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 
 #include "machine/font_rom.h"
 
@@ -40,6 +41,9 @@ void render_graphics(const MachineState& s, FrameSpan out) {
     }
     std::array<uint32_t, 16> lut;
     for (size_t i = 0; i < 16; ++i) lut[i] = grb12_to_argb(s.graphics.palette[s.graphics.analog ? i : (i & 7)]);
+    // Two pixels at a time: the left one in the low word, as it lies first in memory.
+    std::array<uint64_t, 256> pair_lut;
+    for (size_t i = 0; i < 256; ++i) pair_lut[i] = lut[i >> 4] | uint64_t{lut[i & 15]} << 32;
     const auto& page = s.planes[s.graphics.display_page & 1];
     const uint8_t* p0 = page[0].data();
     const uint8_t* p1 = page[1].data();
@@ -55,7 +59,12 @@ void render_graphics(const MachineState& s, FrameSpan out) {
             continue;
         }
         const uint64_t idx = kSpread[a] | kSpread[b] << 1 | kSpread[c] << 2 | kSpread[d] << 3;
-        for (int px = 0; px < 8; ++px) o[px] = lut[(idx >> (8 * px)) & 15];
+        // Byte 2k of `pairs` holds the colour numbers of pixels 2k and 2k+1: one lookup a pair.
+        const uint64_t pairs = (idx << 4) | (idx >> 8);
+        for (int k = 0; k < 4; ++k) {
+            const uint64_t two = pair_lut[(pairs >> (16 * k)) & 0xFF];
+            std::memcpy(o + 2 * k, &two, sizeof two);
+        }
     }
 }
 
