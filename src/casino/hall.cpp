@@ -22,17 +22,6 @@ namespace {
 constexpr int16_t kAllPlanes = 0x0F;
 constexpr int16_t kYellow = 6;
 
-
-void same_page(int16_t entry) {
-    gs.text_entry = entry;
-    show_same_page();
-}
-
-void same_lines(int16_t entry) {
-    gs.text_entry = entry;
-    show_same_lines();
-}
-
 // Page 1 holds the table as it was at the start of the spin; these put parts of it back.
 void restore_whole_table() { copy_page_rect(1, 0, 0, 639, 399, 0, 0, 0, kAllPlanes); }
 void restore_table_rows() { copy_page_rect(1, 0, 78, 639, 296, 0, 0, 78, kAllPlanes); }
@@ -42,7 +31,7 @@ void restore_question_corner() { copy_page_rect(1, 528, 260, 639, 297, 0, 528, 2
 void counted_click(int16_t& counter, const std::array<int16_t, 3>& entries) {
     if (counter > 3) counter = 0;
     if (counter < 3) {
-        same_lines(entries[static_cast<size_t>(counter)]);
+        show_entry(show_same_lines, entries[static_cast<size_t>(counter)]);
     } else {
         run_raid();
     }
@@ -85,21 +74,21 @@ void stake_bet() {
 }
 
 void ask_continue() {
-    same_lines(20);
+    show_entry(show_same_lines, 20);
     ask_yes_no();
 }
 
 void check_broke() {
     if (gs.money >= 1) return;
-    same_page(23);
-    same_page(13);
+    show_entry(show_same_page, 23);
+    show_entry(show_same_page, 13);
     quit_game();
 }
 
 void check_money_cap() {
     if (gs.money <= kMoneyCap) return;
-    same_page(68);
-    same_page(69);
+    show_entry(show_same_page, 68);
+    show_entry(show_same_page, 69);
     gs.money = kStartMoney;
 }
 
@@ -114,14 +103,14 @@ void run_casino_hall() {
     gs.picture_x = 112;
     gs.picture_y = 8;
     show_picture();
-    same_page(17);
+    show_entry(show_same_page, 17);
     show_roulette_screen();
 
     for (;;) {
         copy_page_rect(0, 0, 0, 639, 399, 1, 0, 0, kAllPlanes);  // page 1: the clean table
         show_ball();
         set_arrow_pointer();
-        same_lines(18);
+        show_entry(show_same_lines, 18);
         show_money(kMoneyRow);
 
         const uint16_t table = run_window(0, 0, kOpenGame, &roulette_table_window);
@@ -161,9 +150,9 @@ void run_casino_hall() {
 
 void left_bunny_region(int16_t band) {
     switch (band) {
-        case 1: same_lines(70); break;
-        case 2: same_lines(71); break;
-        case 3: same_lines(72); break;
+        case 1: show_entry(show_same_lines, 70); break;
+        case 2: show_entry(show_same_lines, 71); break;
+        case 3: show_entry(show_same_lines, 72); break;
         default: counted_click(gs.left_bunny_clicks, kLeftBunnyEntries); break;
     }
 }
@@ -175,12 +164,12 @@ void right_bunny_region() {
     gs.track_pointer = 0;
     const auto band = [](uint16_t y1, uint16_t y2) { return last_press_in(552, 639, y1, y2) == 3; };
     if (band(92, 122)) {
-        same_page(80);
-        same_lines(81);
+        show_entry(show_same_page, 80);
+        show_entry(show_same_lines, 81);
     } else if (band(123, 168)) {
-        same_lines(82);
+        show_entry(show_same_lines, 82);
     } else if (band(169, 204)) {
-        same_lines(83);
+        show_entry(show_same_lines, 83);
     } else if (band(212, 271)) {
         counted_click(gs.right_bunny_clicks, kRightBunnyEntries);
     }
@@ -192,8 +181,8 @@ void run_raid() {
     wait_ticks(100);
     show_picture_reveal(157, 109, "jay1.pex", 0);
     if (gs.raid_happened == 1) return;  // the picture stays until the caller redraws
-    same_page(77);
-    same_lines(78);
+    show_entry(show_same_page, 77);
+    show_entry(show_same_lines, 78);
     music_hit();
     wait_ticks(80);
     flash_screen();

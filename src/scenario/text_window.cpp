@@ -152,4 +152,9 @@ void show_intro_page() {
     show_window_page();
 }
 
+void show_entry(void (*trigger)(), int16_t entry) {
+    gs.text_entry = entry;
+    trigger();
+}
+
 }  // namespace game

@@ -24,4 +24,7 @@ void show_same_lines();
 void show_same_low();
 void show_intro_page();
 
+// Shows entry `entry` with one of the triggers above: show_entry(show_same_page, 17).
+void show_entry(void (*trigger)(), int16_t entry);
+
 }  // namespace game

@@ -27,22 +27,6 @@ namespace {
 constexpr char kCannotStart[] = "Bad command or file name";
 constexpr uint16_t kStaffPause = 60;
 
-
-void intro_page(int16_t n) {
-    gs.text_entry = n;
-    show_intro_page();
-}
-
-void fight_page(int16_t n) {
-    gs.text_entry = n;
-    show_fight_page();
-}
-
-void fight_lines(int16_t n) {
-    gs.text_entry = n;
-    show_fight_lines();
-}
-
 void portrait(const char* file) {
     gs.picture_name = file;
     gs.picture_kind = 3;
@@ -70,7 +54,7 @@ void show_bout_results() {
                                              static_cast<uint16_t>(gs.shots_fired));
     gs.gunmen_missed = static_cast<int16_t>(gs.bout_quota - gs.gunmen_hit);
 
-    fight_lines(28);
+    show_entry(show_fight_lines, 28);
     text_printf_at(20, 21, "%d", gs.shots_fired);
     text_printf_at(52, 21, "%d", gs.shots_left);
     text_printf_at(20, 22, "%d", gs.gunmen_hit);
@@ -80,7 +64,7 @@ void show_bout_results() {
     text_printf_at(52, 23, "%d", gs.gunmen_missed);
     prompt_and_clear();
 
-    fight_lines(29);
+    show_entry(show_fight_lines, 29);
     text_printf_at(20, 20, "%d", gs.enemy_shots);
     text_printf_at(20, 21, "%d", gs.player_hits_taken);
     if (gs.enemy_shots == 0) {
@@ -95,15 +79,15 @@ void show_bout_results() {
 
 void show_bout_comments() {
     if (gs.hit_rate < 15) {
-        for (int16_t n = 30; n <= 34; ++n) fight_page(n);
+        for (int16_t n = 30; n <= 34; ++n) show_entry(show_fight_page, n);
     } else if (gs.hit_rate > 25) {
-        for (int16_t n = 35; n <= 37; ++n) fight_page(n);
+        for (int16_t n = 35; n <= 37; ++n) show_entry(show_fight_page, n);
     } else {
-        fight_page(43);
+        show_entry(show_fight_page, 43);
     }
-    if (gs.player_hits_taken > 9) fight_page(44);
+    if (gs.player_hits_taken > 9) show_entry(show_fight_page, 44);
     if (gs.shots_left < 5)
-        for (int16_t n = 38; n <= 41; ++n) fight_page(n);
+        for (int16_t n = 38; n <= 41; ++n) show_entry(show_fight_page, n);
 }
 
 }  // namespace
@@ -115,35 +99,35 @@ void run_viewer(const char* command_line) {
 void scene_preview() {
     clear_screens();
     set_text_attr(7);
-    intro_page(1);
+    show_entry(show_intro_page, 1);
 
     music_mimi();
     gs.palette_choice = -1;  // the picture's own palette
     portrait("maria1.pex");
-    intro_page(2);
+    show_entry(show_intro_page, 2);
     clear_story_area();
     portrait("maria3a.pex");
-    intro_page(3);
+    show_entry(show_intro_page, 3);
     clear_story_area();
 
     music_anj2();
     portrait("anj1.pex");
-    intro_page(4);
+    show_entry(show_intro_page, 4);
     clear_story_area();
     portrait("anj3a.pex");
-    intro_page(5);
+    show_entry(show_intro_page, 5);
     clear_story_area();
 
     music_yulia();
     portrait("yulia1.pex");
-    intro_page(6);
-    intro_page(7);
+    show_entry(show_intro_page, 6);
+    show_entry(show_intro_page, 7);
     clear_story_area();
 
     music_sayaka();
     portrait("anna1.pex");
-    intro_page(8);
-    intro_page(9);
+    show_entry(show_intro_page, 8);
+    show_entry(show_intro_page, 9);
     clear_story_area();
 
     music_cuzco();
@@ -152,8 +136,8 @@ void scene_preview() {
     reveal("yulia1.pex", 65, 187, 0);
     reveal("anna1.pex", 301, 187, 0);
     clear_graphics_rect(48, 346, 544, 399);
-    intro_page(10);
-    intro_page(11);
+    show_entry(show_intro_page, 10);
+    show_entry(show_intro_page, 11);
 
     gs.text_colour = 0;
     gs.palette_choice = 0;
@@ -189,7 +173,7 @@ void scene_staff() {
                 break;
             default: break;
         }
-        intro_page(n);
+        show_entry(show_intro_page, n);
     }
     run_viewer(kStaffCommand);
     close_window();
@@ -207,7 +191,7 @@ void shooting_series() {
     sound_driver_call(gs.current_music, MUSIC_MODE_STOP);
     for (;;) {
         run_bout(gs.palette_choice);
-        if (gs.bout_kills >= gs.bout_quota) fight_page(27);
+        if (gs.bout_kills >= gs.bout_quota) show_entry(show_fight_page, 27);
         show_bout_results();
         show_bout_comments();
         gs.text_entry = 65;
@@ -215,9 +199,9 @@ void shooting_series() {
         ask_yes_no();
         clear_text_screen();
         if (gs.answer_yes != 1) break;
-        fight_page(25);
+        show_entry(show_fight_page, 25);
     }
-    fight_page(26);
+    show_entry(show_fight_page, 26);
 }
 
 void scene_shooting() {

@@ -54,11 +54,6 @@ constexpr std::array<StashPiece, 2> kRunnerBlockStash = {{
     {{536, 160, 591, 180}, 56, 296},
 }};
 
-void fight_page(int16_t entry) {
-    gs.text_entry = entry;
-    show_fight_page();
-}
-
 void stash_runner_block() {
     for (const StashPiece& s : kRunnerBlockStash)
         copy_page_rect(0, s.screen.x1, s.screen.y1, s.screen.x2, s.screen.y2, 1, s.x, s.y, kAllPlanes);
@@ -162,7 +157,7 @@ void gunman_fires() {
     if (gs.gunman_visible == 1) hide_gunman();
     stop_interval_timer();
     if (gs.damage_count >= kHitsToLose) {
-        for (int16_t entry : kDamageFull) fight_page(entry);
+        for (int16_t entry : kDamageFull) show_entry(show_fight_page, entry);
         end_bout();
     }
 }
@@ -170,12 +165,12 @@ void gunman_fires() {
 void out_of_ammunition() {
     stop_interval_timer();
     page_prompt();
-    for (int16_t entry : kOutOfAmmunition) fight_page(entry);
+    for (int16_t entry : kOutOfAmmunition) show_entry(show_fight_page, entry);
     end_bout();
 }
 
 void end_bout() {
-    fight_page(kBoutLost);
+    show_entry(show_fight_page, kBoutLost);
     gs.bout_over = 1;
 }
 
