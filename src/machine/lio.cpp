@@ -28,23 +28,8 @@ uint8_t byte(Machine& m, const Regs& r, uint16_t off) { return m.read8(r.ds_bx()
 
 void fill_rect(Machine& m, int x1, int y1, int x2, int y2, uint8_t colour) {
     if (x1 > x2 || y1 > y2) return;
-    MachineState& s = m.state();
-    auto& page = s.planes[s.graphics.access_page & 1];
-    const int bx1 = x1 >> 3, bx2 = x2 >> 3;
-    const uint8_t left = static_cast<uint8_t>(0xFF >> (x1 & 7));
-    const uint8_t right = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
-    for (int p = 0; p < kPlaneCount; ++p) {
-        const uint8_t bits = (colour >> p) & 1 ? 0xFF : 0x00;
-        for (int y = y1; y <= y2; ++y) {
-            uint8_t* line = &page[static_cast<size_t>(p)][static_cast<size_t>(y * kBytesPerLine)];
-            for (int bx = bx1; bx <= bx2; ++bx) {
-                uint8_t mask = 0xFF;
-                if (bx == bx1) mask &= left;
-                if (bx == bx2) mask &= right;
-                line[bx] = static_cast<uint8_t>((line[bx] & ~mask) | (bits & mask));
-            }
-        }
-    }
+    for (int y = y1; y <= y2; ++y)
+        write_row(m, x1, x2, y, [colour](int p) { return static_cast<uint8_t>((colour >> p) & 1 ? 0xFF : 0x00); });
 }
 
 void plot(Machine& m, int x, int y, uint8_t colour) {

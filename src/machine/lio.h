@@ -30,6 +30,27 @@ void gcircle(Machine& m, Regs& r);
 void gpaint1(Machine& m, Regs& r);
 void gpaint2(Machine& m, Regs& r);
 
+// Writes pixels x1..x2 (already clipped) of line y of the access page, plane p taking the
+// bits bits_of(p) (bit 7 the leftmost pixel of each byte).
+template <class BitsOf>
+void write_row(Machine& m, int x1, int x2, int y, BitsOf bits_of) {
+    MachineState& s = m.state();
+    auto& page = s.planes[s.graphics.access_page & 1];
+    const int bx1 = x1 >> 3, bx2 = x2 >> 3;
+    const auto left = static_cast<uint8_t>(0xFF >> (x1 & 7));
+    const auto right = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
+    for (int p = 0; p < kPlaneCount; ++p) {
+        const uint8_t bits = bits_of(p);
+        uint8_t* line = &page[static_cast<size_t>(p)][static_cast<size_t>(y * kBytesPerLine)];
+        for (int bx = bx1; bx <= bx2; ++bx) {
+            uint8_t mask = 0xFF;
+            if (bx == bx1) mask &= left;
+            if (bx == bx2) mask &= right;
+            line[bx] = static_cast<uint8_t>((line[bx] & ~mask) | (bits & mask));
+        }
+    }
+}
+
 // Fills a rectangle of the access page (already clipped by the caller) with a colour.
 void fill_rect(Machine& m, int x1, int y1, int x2, int y2, uint8_t colour);
 // One pixel of the access page, clipped to the view window.

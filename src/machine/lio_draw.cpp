@@ -76,21 +76,7 @@ void span(Machine& m, const Clip& c, const Brush& b, int x1, int x2, int y) {
     x1 = std::max(x1, c.x1);
     x2 = std::min(x2, c.x2);
     if (x1 > x2) return;
-    MachineState& s = m.state();
-    auto& page = s.planes[s.graphics.access_page & 1];
-    const int bx1 = x1 >> 3, bx2 = x2 >> 3;
-    const uint8_t left = static_cast<uint8_t>(0xFF >> (x1 & 7));
-    const uint8_t right = static_cast<uint8_t>(0xFF << (7 - (x2 & 7)));
-    for (int p = 0; p < kPlaneCount; ++p) {
-        const uint8_t bits = b.bits(p, y);
-        uint8_t* line = &page[static_cast<size_t>(p)][static_cast<size_t>(y * kBytesPerLine)];
-        for (int bx = bx1; bx <= bx2; ++bx) {
-            uint8_t mask = 0xFF;
-            if (bx == bx1) mask &= left;
-            if (bx == bx2) mask &= right;
-            line[bx] = static_cast<uint8_t>((line[bx] & ~mask) | (bits & mask));
-        }
-    }
+    write_row(m, x1, x2, y, [&b, y](int p) { return b.bits(p, y); });
 }
 
 void pixel(Machine& m, const Clip& c, uint8_t colour, int x, int y) {
