@@ -95,10 +95,11 @@ memory() {
     TIME_OUT=$work/window.time in_window 12 true
     read -r _ _ _ wrss < <(tail -1 "$work/window.time")
     echo "peak memory in a window (Xvfb, 12 s from start-up to the main menu): $((wrss / 1024)) MB"
-    # Xvfb has no GPU: SDL's OpenGL renderer runs on Mesa's software rasteriser (with LLVM).
-    SDL_RENDER_DRIVER=software SDL_FRAMEBUFFER_ACCELERATION=0 TIME_OUT=$work/window.time in_window 12 true
+    # Xvfb has no GPU, so the window scales with SDL's software renderer; asked for OpenGL,
+    # SDL runs it on Mesa's software rasteriser (with LLVM).
+    SDL_RENDER_DRIVER=opengl TIME_OUT=$work/window.time in_window 12 true
     read -r _ _ _ wrss < <(tail -1 "$work/window.time")
-    echo "  the same with SDL's software renderer instead of OpenGL: $((wrss / 1024)) MB"
+    echo "  the same with SDL_RENDER_DRIVER=opengl (Mesa's software OpenGL): $((wrss / 1024)) MB"
   fi
 }
 

@@ -51,6 +51,32 @@ bool env_flag(const char* name) {
     return v && std::string_view(v) != "0";
 }
 
+// A GPU shows itself as a DRM render node (or NVIDIA's control device) the program may open.
+bool gpu_present() {
+    if (env_flag("LIBGL_ALWAYS_SOFTWARE")) return false;
+    for (int node = 128; node < 192; ++node)
+        if (access(("/dev/dri/renderD" + std::to_string(node)).c_str(), R_OK | W_OK) == 0) return true;
+    return access("/dev/nvidiactl", R_OK | W_OK) == 0;
+}
+
+// Without a GPU, SDL's OpenGL renderer runs on Mesa's software rasteriser, which loads LLVM
+// (over 50 MB, five times the rest of the program) to scale one picture; SDL's own software
+// renderer does that in a few MB. Frames keep their pace either way: the machine's clock, not
+// the display's refresh, times them. SDL_RENDER_DRIVER, when set, chooses instead.
+bool choose_software_renderer() {
+    if (env("SDL_RENDER_DRIVER") || gpu_present()) return false;
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");  // the window's surface, not a GL texture
+    return true;
+}
+
+SDL_Renderer* create_renderer(SDL_Window* window) {
+    // Shown in step with the display's refresh where the renderer can, so a smooth scroll never tears.
+    SDL_Renderer* r = SDL_CreateRenderer(window, -1, SDL_RENDERER_PRESENTVSYNC);
+    if (!r) r = SDL_CreateRenderer(window, -1, 0);
+    return r;
+}
+
 // The UTF-8 text of a text-input event as Shift-JIS, leaving out what Shift-JIS cannot hold.
 std::string text_to_sjis(std::string_view utf8) {
     std::string out;
@@ -215,9 +241,14 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
     }
     const Size one = picture_size(1, w.aspect);
     SDL_SetWindowMinimumSize(w.window, one.w, one.h);
-    // Shown in step with the display's refresh, so a smooth scroll never tears.
-    w.renderer = SDL_CreateRenderer(w.window, -1, SDL_RENDERER_PRESENTVSYNC);
-    if (!w.renderer) w.renderer = SDL_CreateRenderer(w.window, -1, 0);
+    const bool software = choose_software_renderer();
+    w.renderer = create_renderer(w.window);
+    if (!w.renderer && software) {
+        // A video driver without a surface of its own (Wayland) needs a GL renderer after all.
+        SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+        SDL_ResetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION);
+        w.renderer = create_renderer(w.window);
+    }
     if (!w.renderer) {
         std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
         return nullptr;

@@ -129,6 +129,40 @@ TEST_F(SdlWindowTest, FrameIsScaledSharplyTwiceByDefault) {
     EXPECT_TRUE(shows(0, 0, 1280, 800, 0));
 }
 
+// Whether process `pid` has an OpenGL implementation loaded (Mesa's rasterisers or LLVM).
+bool maps_opengl(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libGL") != std::string::npos || line.find("libLLVM") != std::string::npos ||
+            line.find("_dri.so") != std::string::npos)
+            return true;
+    return false;
+}
+
+bool gpu_present() {
+    for (const auto& e : std::filesystem::directory_iterator("/dev/dri", std::filesystem::directory_options::skip_permission_denied))
+        if (e.path().filename().string().starts_with("renderD")) return true;
+    return std::filesystem::exists("/dev/nvidiactl");
+}
+
+TEST_F(SdlWindowTest, WithoutAGpuThePictureIsScaledWithoutOpenGlUnlessSdlIsToldOtherwise) {
+    std::error_code ec;
+    if (std::filesystem::exists("/dev/dri", ec) && gpu_present()) GTEST_SKIP() << "this machine has a GPU";
+    struct Case {
+        std::vector<std::string> env;
+        bool opengl;
+    };
+    for (const Case& c : {Case{{}, false}, Case{{"SDL_RENDER_DRIVER=opengl"}, true}}) {
+        SCOPED_TRACE(c.env.empty() ? "no renderer asked for" : c.env[0]);
+        ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}, c.env));
+        ASSERT_TRUE(sized(1280, 800));
+        EXPECT_TRUE(shows(0, 0, 1280, 800, 0));
+        EXPECT_EQ(maps_opengl(probe_->pid()), c.opengl);
+        probe_.reset();
+    }
+}
+
 TEST_F(SdlWindowTest, AltEnterTogglesFullscreenAndBack) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:1", "ready", "input"}));
     ASSERT_TRUE(sized(1280, 800));
