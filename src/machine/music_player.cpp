@@ -1,9 +1,10 @@
 #include "machine/music_player.h"
 
 #include <gme/gme.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -79,6 +80,18 @@ constexpr uint32_t kVgmRate = 44100;  // VGM counts time in samples at 44.1 kHz
 constexpr uint64_t kCycleMarginFrames = 8192;
 constexpr size_t kSeamFrames = 512;  // about 12 ms of blend where the kept loop joins itself
 constexpr size_t kMaxCachedSamples = size_t{2} * 44100 * 180;  // three minutes of stereo
+// Loops of tunes that played before stay for when they play again (a scene's tune and the
+// menu's take turns), up to about a minute and a half of stereo: two tunes of this game.
+constexpr size_t kMaxKeptSamples = size_t{2} * 44100 * 90;
+// Emulated ahead in steps this long (about 2 ms of work), so the device never waits long for
+// the player's lock.
+constexpr size_t kAheadSamples = 2 * 1024;
+
+uint64_t tune_key(std::span<const uint8_t> data, int rate) {
+    uint64_t h = 0xcbf29ce484222325u ^ static_cast<uint64_t>(rate);  // FNV-1a
+    for (const uint8_t b : data) h = (h ^ b) * 0x100000001b3u;
+    return h;
+}
 
 }  // namespace
 
@@ -93,6 +106,7 @@ MusicPlayer::Loop MusicPlayer::plan_loop(std::span<const uint8_t> data, int rate
     loop.cycle_start = static_cast<size_t>(2 * start);
     loop.cycle_end = static_cast<size_t>(2 * end);
     loop.pcm.reserve(loop.cycle_end);
+    loop.key = tune_key(data, rate);
     return loop;
 }
 
@@ -131,9 +145,18 @@ bool MusicPlayer::play(std::span<const uint8_t> data) {
     if (!emu) return false;
     Loop loop = plan_loop(data, rate);
     const std::lock_guard lock(mutex_);
+    // A tune whose loop is still kept plays from memory from its first sample.
+    if (const auto k = std::find_if(kept_.begin(), kept_.end(), [&](const Loop& l) { return l.key == loop.key; });
+        loop.cycle_end != 0 && k != kept_.end()) {
+        loop = std::move(*k);
+        kept_.erase(k);
+        loop.position = 0;
+    }
     emu_.swap(emu);
+    keep(std::move(loop_));
     loop_ = std::move(loop);
     emulated_ = 0;
+    ahead_wake_.notify_all();
     return true;  // the old emulator, now in `emu`, goes when it leaves scope
 }
 
@@ -141,7 +164,22 @@ void MusicPlayer::stop() {
     Emu old;
     const std::lock_guard lock(mutex_);
     old.swap(emu_);
+    keep(std::move(loop_));
     loop_ = Loop{};
+}
+
+void MusicPlayer::keep(Loop&& l) {
+    if (!l.complete) return;  // half a loop could only go on with its emulator
+    kept_.insert(kept_.begin(), std::move(l));
+    size_t total = 0;
+    auto fits = kept_.begin();
+    while (fits != kept_.end() && total + fits->pcm.size() <= kMaxKeptSamples) total += (fits++)->pcm.size();
+    kept_.erase(fits, kept_.end());
+}
+
+bool MusicPlayer::loop_kept() const {
+    const std::lock_guard lock(mutex_);
+    return emu_ && loop_.complete;
 }
 
 bool MusicPlayer::playing() const {
@@ -156,6 +194,10 @@ uint64_t MusicPlayer::emulated_frames() const {
 
 void MusicPlayer::render(std::span<int16_t> stereo) {
     const std::lock_guard lock(mutex_);
+    if (!listened_) {
+        listened_ = true;
+        ahead_ = std::jthread([this](std::stop_token stop) { render_ahead(stop); });
+    }
     Loop& l = loop_;
     if (!emu_ || l.cycle_end == 0) {
         emulate(stereo);
@@ -172,32 +214,50 @@ void MusicPlayer::render(std::span<int16_t> stereo) {
             l.position += n;
             continue;
         }
-        // Emulate what is asked for, in whole frames (the kept samples stay left, right, left,
-        // right), but not past the end of the loop to be kept.
-        const size_t n = std::min(stereo.size() - out, l.cycle_end - l.pcm.size()) & ~size_t{1};
-        if (n == 0) {
-            stereo[out++] = 0;
-            continue;
-        }
-        const size_t at = l.pcm.size();
-        l.pcm.resize(at + n);
-        emulate(std::span(l.pcm).subspan(at, n));
-        if (l.pcm.size() == l.cycle_end) close_loop(l);
+        // The emulation ahead is behind (a busy machine): emulate what is asked for here.
+        const size_t before = l.pcm.size();
+        extend(l, stereo.size() - out);
+        if (l.pcm.size() == before) stereo[out++] = 0;
     }
+    ahead_wake_.notify_all();
+}
+
+void MusicPlayer::extend(Loop& l, size_t samples) {
+    // Whole frames (the kept samples stay left, right, left, right), not past the loop's end.
+    const size_t n = std::min(samples, l.cycle_end - l.pcm.size()) & ~size_t{1};
+    if (n == 0) return;
+    const size_t at = l.pcm.size();
+    l.pcm.resize(at + n);
+    emulate(std::span(l.pcm).subspan(at, n));
+    if (l.pcm.size() == l.cycle_end) close_loop(l);
 }
 
 void MusicPlayer::close_loop(Loop& l) {
-    // FM operators run freely, so the loop's next pass does not repeat the first sample for
-    // sample: blend what the emulator plays next into the loop's start, so that the jump back
-    // from its end to its start is seamless.
-    std::array<int16_t, 2 * kSeamFrames> next{};
-    emulate(next);
-    for (size_t i = 0; i < next.size(); ++i) {
-        const double w = static_cast<double>(i / 2) / kSeamFrames;
-        int16_t& kept = l.pcm[l.cycle_start + i];
-        kept = static_cast<int16_t>(std::lround((1.0 - w) * next[i] + w * kept));
+    // FM operators run freely, so the loop's second pass does not repeat the first sample for
+    // sample. The loop's last samples are the same moment of the tune, one pass on, as the ones
+    // before its start: blend the loop's end into those, so the jump from its end back to its
+    // start is seamless, and the first pass (which may not have reached the end) is untouched.
+    const size_t seam = 2 * kSeamFrames, from = l.cycle_end - seam, before = l.cycle_start - seam;
+    for (size_t i = 0; i < seam; ++i) {
+        const double w = static_cast<double>(i / 2 + 1) / kSeamFrames;
+        int16_t& tail = l.pcm[from + i];
+        tail = static_cast<int16_t>(std::lround((1.0 - w) * tail + w * l.pcm[before + i]));
     }
     l.complete = true;
+}
+
+bool MusicPlayer::wants_ahead() const { return emu_ && loop_.cycle_end != 0 && !loop_.complete; }
+
+void MusicPlayer::render_ahead(std::stop_token stop) {
+    // Below the program and the device: on a busy machine this waits, and render() catches up.
+    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    std::unique_lock lock(mutex_);
+    while (ahead_wake_.wait(lock, stop, [this] { return wants_ahead(); })) {
+        extend(loop_, kAheadSamples);
+        lock.unlock();
+        std::this_thread::yield();  // the device's turn, if it waits
+        lock.lock();
+    }
 }
 
 void MusicPlayer::emulate(std::span<int16_t> stereo) {

@@ -4,10 +4,13 @@
 // other machine or game state.
 #pragma once
 
+#include <condition_variable>
 #include <cstdint>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <stop_token>
+#include <thread>
 #include <vector>
 
 struct Music_Emu;
@@ -39,12 +42,17 @@ public:
     bool playing() const;
 
     // Fills `stereo` (interleaved left, right) with the next samples; silence when nothing
-    // plays. Called from the host's audio thread.
+    // plays. Called from the host's audio thread. From the first call on, a looping tune is
+    // emulated ahead of what is asked for, on a thread of the player's own, until its loop is
+    // kept: a player nobody listens to (headless) emulates nothing.
     void render(std::span<int16_t> stereo);
 
-    // Stereo frames the emulator has produced for the current file: once a looping tune has
-    // played one whole loop, its loop is replayed from memory and this stops growing.
+    // Stereo frames the emulator has produced for the current file: once a looping tune's loop
+    // is kept, it is replayed from memory and this stops growing; a tune played again while
+    // it is still kept is not emulated at all.
     uint64_t emulated_frames() const;
+    // Whether the current tune's loop is kept in memory.
+    bool loop_kept() const;
 
 private:
     struct EmuDeleter {
@@ -61,16 +69,27 @@ private:
         size_t cycle_start = 0, cycle_end = 0;  // 0, 0: not cached (no loop, or too long)
         size_t position = 0;
         bool complete = false;
+        uint64_t key = 0;                       // the file and rate it was played from
     };
     static Loop plan_loop(std::span<const uint8_t> data, int rate);
     void emulate(std::span<int16_t> stereo);
+    // Emulates up to `samples` more of the loop to be kept, closing it when it is whole.
+    void extend(Loop& l, size_t samples);
     void close_loop(Loop& l);
+    // Puts a whole loop among the kept ones (the newest first), within their budget.
+    void keep(Loop&& l);
+    bool wants_ahead() const;
+    void render_ahead(std::stop_token stop);
 
     mutable std::mutex mutex_;
     Emu emu_;
     Loop loop_;
+    std::vector<Loop> kept_;  // loops of tunes played before, the most recent first
     uint64_t emulated_ = 0;
     int rate_ = kSampleRate;
+    bool listened_ = false;   // render() has been called: a device plays what this makes
+    std::condition_variable_any ahead_wake_;
+    std::jthread ahead_;      // last: it stops and joins before the rest goes
 };
 
 }  // namespace pc98

@@ -16,6 +16,7 @@
 
 #include "mml/mml.h"
 #include "support/test_machine.h"
+#include "support/vgm.h"
 
 namespace pc98 {
 namespace {
@@ -119,43 +120,104 @@ TEST_F(SoundDriverPlayback, PlaysInTheBackgroundUntilStopped) {
     EXPECT_EQ(rms(pull(music, 0.1)), 0.0);  // at once: not even a tail
 }
 
+// Waits for the player's thread to have the current tune's loop in memory.
+::testing::AssertionResult kept_soon(const MusicPlayer& music) {
+    for (int i = 0; i < 20000 && !music.loop_kept(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (music.loop_kept()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << "the loop was not kept after 20 s; " << music.emulated_frames()
+                                         << " frames emulated";
+}
+
 TEST_F(SoundDriverPlayback, ALoopingTuneIsEmulatedOnceThenReplayedAsTheEmulatorWouldPlayIt) {
     const std::vector<uint8_t> vgm = compile("A @0 o4 l8 c e g > c < g e c4 L [d f a f]2 c2\n");
     write_file("loop.o", vgm);
+    // Pulled at once, or after the loop was emulated ahead of the device: then its seam is
+    // blended in before the first pass has played, which must not hear it.
+    for (const bool ahead : {false, true}) {
+        SCOPED_TRACE(ahead ? "emulated ahead first" : "pulled at once");
+        TestMachine t;
+        MusicPlayer& music = t.machine.music();
+        ASSERT_EQ(play(t.machine, "loop.o"), 0);
+        std::vector<int16_t> ours = pull(music, 0.01);
+        if (ahead) {
+            ASSERT_TRUE(kept_soon(music));
+        }
+        const std::vector<int16_t> rest = pull(music, 12.0);
+        ours.insert(ours.end(), rest.begin(), rest.end());
+        ours.resize(2 * 12 * MusicPlayer::kSampleRate);
+        const uint64_t after_twelve = music.emulated_frames();
+        pull(music, 6.0);
+        EXPECT_EQ(music.emulated_frames(), after_twelve) << "the loop plays from memory";
+        EXPECT_TRUE(music.playing());
+
+        // The same seconds straight from the emulator: the replayed loop sounds as its next passes do.
+        Music_Emu* emu = nullptr;
+        ASSERT_EQ(gme_open_data(vgm.data(), static_cast<long>(vgm.size()), &emu, MusicPlayer::kSampleRate), nullptr);
+        gme_ignore_silence(emu, 1);
+        ASSERT_EQ(gme_start_track(emu, 0), nullptr);
+        std::vector<int16_t> reference(ours.size());
+        ASSERT_EQ(gme_play(emu, static_cast<int>(reference.size()), reference.data()), nullptr);
+        gme_delete(emu);
+        // FM operators run freely, so passes match in sound, not sample for sample: compare the
+        // loudness of every 50 ms, and the largest step between neighbouring samples (a click
+        // where the kept loop joins itself would be the largest).
+        const size_t window = MusicPlayer::kSampleRate / 20 * 2;
+        for (size_t at = 0; at + window <= ours.size(); at += window) {
+            const std::vector<int16_t> a(ours.begin() + static_cast<std::ptrdiff_t>(at),
+                                         ours.begin() + static_cast<std::ptrdiff_t>(at + window));
+            const std::vector<int16_t> b(reference.begin() + static_cast<std::ptrdiff_t>(at),
+                                         reference.begin() + static_cast<std::ptrdiff_t>(at + window));
+            EXPECT_NEAR(rms(a), rms(b), 0.15 * rms(b) + 50.0) << "at " << at / 2 << " frames";
+        }
+        const auto largest_step = [](const std::vector<int16_t>& v) {
+            int step = 0;
+            for (size_t i = 2; i < v.size(); ++i) step = std::max(step, std::abs(v[i] - v[i - 2]));
+            return step;
+        };
+        EXPECT_LE(largest_step(ours), largest_step(reference) * 5 / 4);
+    }
+}
+
+TEST_F(SoundDriverPlayback, NothingIsEmulatedAheadUntilADeviceListens) {
+    write_file("long.o", compile("A @0 o4 L [c1 e1 g1]4\n"));
     TestMachine t;
     MusicPlayer& music = t.machine.music();
-    ASSERT_EQ(play(t.machine, "loop.o"), 0);
-    const std::vector<int16_t> ours = pull(music, 12.0);
-    const uint64_t after_twelve = music.emulated_frames();
-    pull(music, 6.0);
-    EXPECT_EQ(music.emulated_frames(), after_twelve) << "the loop plays from memory";
-    EXPECT_TRUE(music.playing());
+    ASSERT_EQ(play(t.machine, "long.o"), 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(music.emulated_frames(), 0u) << "headless, no device plays the music";
+    EXPECT_FALSE(music.loop_kept());
+    pull(music, 0.01);
+    ASSERT_TRUE(kept_soon(music)) << "a device asked for 10 ms; the rest of the loop follows by itself";
+    EXPECT_GT(music.emulated_frames(), 24u * MusicPlayer::kSampleRate);
+}
 
-    // The same seconds straight from the emulator: the replayed loop sounds as its next passes do.
-    Music_Emu* emu = nullptr;
-    ASSERT_EQ(gme_open_data(vgm.data(), static_cast<long>(vgm.size()), &emu, MusicPlayer::kSampleRate), nullptr);
-    gme_ignore_silence(emu, 1);
-    ASSERT_EQ(gme_start_track(emu, 0), nullptr);
-    std::vector<int16_t> reference(ours.size());
-    ASSERT_EQ(gme_play(emu, static_cast<int>(reference.size()), reference.data()), nullptr);
-    gme_delete(emu);
-    // FM operators run freely, so passes match in sound, not sample for sample: compare the
-    // loudness of every 50 ms, and the largest step between neighbouring samples (a click
-    // where the kept loop joins itself would be the largest).
-    const size_t window = MusicPlayer::kSampleRate / 20 * 2;
-    for (size_t at = 0; at + window <= ours.size(); at += window) {
-        const std::vector<int16_t> a(ours.begin() + static_cast<std::ptrdiff_t>(at),
-                                     ours.begin() + static_cast<std::ptrdiff_t>(at + window));
-        const std::vector<int16_t> b(reference.begin() + static_cast<std::ptrdiff_t>(at),
-                                     reference.begin() + static_cast<std::ptrdiff_t>(at + window));
-        EXPECT_NEAR(rms(a), rms(b), 0.15 * rms(b) + 50.0) << "at " << at / 2 << " frames";
-    }
-    const auto largest_step = [](const std::vector<int16_t>& v) {
-        int step = 0;
-        for (size_t i = 2; i < v.size(); ++i) step = std::max(step, std::abs(v[i] - v[i - 2]));
-        return step;
+// A scene's tune and the menu's take turns: a loop stays kept for when its tune plays again,
+// as long as the loops kept since leave room for it.
+TEST_F(SoundDriverPlayback, ATunePlayedAgainWhileItsLoopIsKeptPlaysFromMemory) {
+    // Forty-second loops (of the PSG alone, quick to emulate), two of which the player keeps
+    // beside the one playing.
+    int hz = 220;
+    for (const char* name : {"a.o", "b.o", "c.o", "d.o"}) write_file(name, test::psg_tone_vgm(40.0, true, hz += 110));
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    std::vector<int16_t> first_a;
+    struct Step {
+        const char* file;
+        bool from_memory;
     };
-    EXPECT_LE(largest_step(ours), largest_step(reference) * 5 / 4);
+    for (const Step& step : {Step{"a.o", false}, Step{"b.o", false}, Step{"a.o", true}, Step{"c.o", false},
+                             Step{"d.o", false}, Step{"b.o", false}, Step{"c.o", true}}) {
+        SCOPED_TRACE(step.file);
+        ASSERT_EQ(play(t.machine, step.file), 0);
+        const std::vector<int16_t> start = pull(music, 2.0);
+        EXPECT_EQ(music.emulated_frames() == 0, step.from_memory);
+        EXPECT_GT(rms(start), 300.0);
+        if (std::string_view(step.file) == "a.o") {
+            if (first_a.empty()) first_a = start;
+            else EXPECT_EQ(start, first_a) << "replayed from its first sample";
+        }
+        ASSERT_TRUE(kept_soon(music));
+    }
 }
 
 TEST_F(SoundDriverPlayback, AnEffectWithoutALoopIsNotKept) {

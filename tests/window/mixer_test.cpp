@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "vgm.h"
+#include "support/vgm.h"
 
 namespace pc98::host {
 namespace {

@@ -12,7 +12,7 @@
 #include <span>
 #include <thread>
 
-#include "vgm.h"
+#include "support/vgm.h"
 #include "x_session.h"
 
 namespace pc98::test {

@@ -8,9 +8,9 @@
 
 namespace pc98::test {
 
-// `seconds` of a square tone of about 440 Hz on the PSG's first channel at full volume, then
+// `seconds` of a square tone of about `hz` on the PSG's first channel at full volume, then
 // the channel silenced. `loop`: the whole tune repeats for ever.
-inline std::vector<uint8_t> psg_tone_vgm(double seconds, bool loop) {
+inline std::vector<uint8_t> psg_tone_vgm(double seconds, bool loop, int hz = 440) {
     const auto samples = static_cast<uint32_t>(seconds * 44100);
     std::vector<uint8_t> v(0x40, 0);
     const auto put32 = [&](size_t at, uint32_t x) {
@@ -23,7 +23,7 @@ inline std::vector<uint8_t> psg_tone_vgm(double seconds, bool loop) {
     v[0x28] = 0x09;                  // SN76489 feedback pattern
     v[0x2A] = 16;                    // shift register width
     put32(0x34, 0x40 - 0x34);        // data offset
-    const uint32_t divider = 3579545 / (32 * 440);
+    const auto divider = static_cast<uint32_t>(3579545 / (32 * hz));
     for (uint8_t b : {uint8_t(0x80 | (divider & 0x0F)), uint8_t((divider >> 4) & 0x3F), uint8_t(0x90)}) {
         v.push_back(0x50);
         v.push_back(b);
