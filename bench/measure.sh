@@ -100,6 +100,13 @@ memory() {
     SDL_RENDER_DRIVER=opengl TIME_OUT=$work/window.time in_window 12 true
     read -r _ _ _ wrss < <(tail -1 "$work/window.time")
     echo "  the same with SDL_RENDER_DRIVER=opengl (Mesa's software OpenGL): $((wrss / 1024)) MB"
+    # The most the music can keep: every tune of the game in turn, 4 s each (each looping one is
+    # emulated ahead and kept by then), in a window.
+    local steps=() f
+    for f in "$game"/*.o; do steps+=("play:$(basename "$f")" "wait:226"); done
+    (cd "$game" && xvfb-run -a -s '-screen 0 1600x1000x24' env SDL_AUDIODRIVER=dummy PC98_HOST=window \
+       /usr/bin/time -f '%M' -o "$work/tunes.time" "$bin/window_probe" "${steps[@]}" > /dev/null 2>&1) || true
+    echo "peak memory in a window playing the game's $((${#steps[@]} / 2)) tunes in turn: $(( $(tail -1 "$work/tunes.time") / 1024 )) MB"
   fi
 }
 

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+#include "machine/page_allocator.h"
+
 struct Music_Emu;
 
 namespace pc98 {
@@ -65,7 +67,7 @@ private:
     // [cycle_start, cycle_end) (in samples, two a frame) plays from memory: FM emulation is the
     // dearest thing the program does while it waits for the player.
     struct Loop {
-        std::vector<int16_t> pcm;
+        std::vector<int16_t, PageAllocator<int16_t>> pcm;
         size_t cycle_start = 0, cycle_end = 0;  // 0, 0: not cached (no loop, or too long)
         size_t position = 0;
         bool complete = false;

@@ -194,10 +194,10 @@ TEST_F(SoundDriverPlayback, NothingIsEmulatedAheadUntilADeviceListens) {
 // A scene's tune and the menu's take turns: a loop stays kept for when its tune plays again,
 // as long as the loops kept since leave room for it.
 TEST_F(SoundDriverPlayback, ATunePlayedAgainWhileItsLoopIsKeptPlaysFromMemory) {
-    // Forty-second loops (of the PSG alone, quick to emulate), two of which the player keeps
-    // beside the one playing.
+    // Forty-second loops (of the PSG alone, quick to emulate): the player keeps one beside the
+    // one playing.
     int hz = 220;
-    for (const char* name : {"a.o", "b.o", "c.o", "d.o"}) write_file(name, test::psg_tone_vgm(40.0, true, hz += 110));
+    for (const char* name : {"a.o", "b.o", "c.o"}) write_file(name, test::psg_tone_vgm(40.0, true, hz += 110));
     TestMachine t;
     MusicPlayer& music = t.machine.music();
     std::vector<int16_t> first_a;
@@ -205,8 +205,8 @@ TEST_F(SoundDriverPlayback, ATunePlayedAgainWhileItsLoopIsKeptPlaysFromMemory) {
         const char* file;
         bool from_memory;
     };
-    for (const Step& step : {Step{"a.o", false}, Step{"b.o", false}, Step{"a.o", true}, Step{"c.o", false},
-                             Step{"d.o", false}, Step{"b.o", false}, Step{"c.o", true}}) {
+    for (const Step& step : {Step{"a.o", false}, Step{"b.o", false}, Step{"a.o", true}, Step{"b.o", true},
+                             Step{"c.o", false}, Step{"a.o", false}, Step{"c.o", true}}) {
         SCOPED_TRACE(step.file);
         ASSERT_EQ(play(t.machine, step.file), 0);
         const std::vector<int16_t> start = pull(music, 2.0);
