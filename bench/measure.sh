@@ -128,6 +128,16 @@ prompt() {
   read -r user sys elapsed _ < <(tail -1 "$work/prompt.time")
   echo "waiting at a page prompt in a window (Xvfb): $(awk -v t="$dt" -v h="$hz" 'BEGIN { printf "%.1f", 100 * t / h / 20 }')% of a core over 20 s;" \
        "whole run of ${elapsed} s from start-up: $(awk -v u="$user" -v s="$sys" -v e="$elapsed" 'BEGIN { printf "%.1f", 100 * (u + s) / e }')% (GNU time)"
+  # What the prompt no longer pays for: a tune's first pass, emulated ahead as it starts. The
+  # window probe waits 8 s in a window, once silent and once playing the game's longest tune.
+  local cpu=() steps
+  for steps in "wait:451" "play:sayaka.o wait:451"; do
+    # shellcheck disable=SC2086  # the steps are words
+    (cd "$game" && xvfb-run -a -s '-screen 0 1600x1000x24' env SDL_AUDIODRIVER=dummy PC98_HOST=window \
+       /usr/bin/time -f '%U %S' -o "$work/tune.time" "$bin/window_probe" $steps > /dev/null 2>&1) || true
+    cpu+=("$(awk '{ print $1 + $2 }' "$work/tune.time")")
+  done
+  echo "emulating a tune ahead as it starts (sayaka.o, 33 s of music): $(awk -v a="${cpu[0]}" -v b="${cpu[1]}" 'BEGIN { printf "%.1f", b - a }') s of one core, once"
 }
 
 what=${1:-all}
