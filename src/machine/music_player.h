@@ -1,7 +1,8 @@
 // The sound driver's playback: one music file at a time, played in the background through
 // libgme. The program's thread starts and stops it; the host's audio callback pulls samples
-// from another thread. Everything here is guarded by the player's own mutex and touches no
-// other machine or game state.
+// from another thread, and a third, the player's own, emulates a looping tune ahead of it.
+// Everything here is guarded by the player's own mutex and touches no other machine or game
+// state.
 #pragma once
 
 #include <condition_variable>
