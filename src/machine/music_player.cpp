@@ -1,6 +1,8 @@
 #include "machine/music_player.h"
 
 #include <gme/gme.h>
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -250,7 +252,12 @@ bool MusicPlayer::wants_ahead() const { return emu_ && loop_.cycle_end != 0 && !
 
 void MusicPlayer::render_ahead(std::stop_token stop) {
     // Below the program and the device: on a busy machine this waits, and render() catches up.
+    // The thread is started from the device's, whose raised priority (or real-time policy) it
+    // would otherwise inherit.
+    const sched_param batch{};
+    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
+    pthread_setname_np(pthread_self(), "music ahead");  // last: named, it is settled
     std::unique_lock lock(mutex_);
     while (ahead_wake_.wait(lock, stop, [this] { return wants_ahead(); })) {
         extend(loop_, kAheadSamples);

@@ -1,5 +1,7 @@
 // The sound driver behind INT 60h: which files it accepts, how it plays them, the sound log.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -8,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -189,6 +192,30 @@ TEST_F(SoundDriverPlayback, NothingIsEmulatedAheadUntilADeviceListens) {
     pull(music, 0.01);
     ASSERT_TRUE(kept_soon(music)) << "a device asked for 10 ms; the rest of the loop follows by itself";
     EXPECT_GT(music.emulated_frames(), 24u * MusicPlayer::kSampleRate);
+}
+
+// The device's thread runs at a raised priority (SDL's is nice -20) and starts the player's: the
+// emulation ahead must not inherit it, so that it only takes what the program leaves.
+TEST_F(SoundDriverPlayback, TheEmulationAheadRunsBelowTheProgram) {
+    write_file("long.o", compile("A @0 o4 L [c1 e1 g1]4\n"));
+    TestMachine t;
+    MusicPlayer& music = t.machine.music();
+    ASSERT_EQ(play(t.machine, "long.o"), 0);
+    pull(music, 0.01);
+    // The thread names itself once it has set its priority.
+    const auto find_ahead = []() -> std::optional<pid_t> {
+        for (const auto& task : fs::directory_iterator("/proc/self/task")) {
+            std::string name;
+            std::getline(std::ifstream(task.path() / "comm"), name);
+            if (name == "music ahead") return static_cast<pid_t>(std::stoi(task.path().filename().string()));
+        }
+        return std::nullopt;
+    };
+    std::optional<pid_t> ahead;
+    for (int i = 0; i < 2000 && !(ahead = find_ahead()); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    ASSERT_TRUE(ahead) << "no thread of the player's";
+    EXPECT_EQ(sched_getscheduler(*ahead), SCHED_BATCH);
+    EXPECT_EQ(getpriority(PRIO_PROCESS, static_cast<id_t>(*ahead)), 10);
 }
 
 // A scene's tune and the menu's take turns: a loop stays kept for when its tune plays again,
