@@ -29,18 +29,8 @@ constexpr uint16_t kStaffPause = 60;
 
 void portrait(const char* file) {
     gs.picture_name = file;
-    gs.picture_kind = 3;
-    gs.picture_effect = 3;
-    gs.picture_x = 152;
-    gs.picture_y = 88;
-    show_picture();
+    show_reveal_at_152_88();
 }
-
-void reveal(const char* file, int16_t x, int16_t y, int16_t transparent) {
-    show_picture_reveal(x, y, file, transparent);
-}
-
-void wipe(const char* file, int16_t x, int16_t y) { erase_picture_wipe(x, y, file); }
 
 // "%d％"
 constexpr char kPercent[] = "%d\x81\x93";
@@ -131,10 +121,10 @@ void scene_preview() {
     clear_story_area();
 
     music_cuzco();
-    reveal("maria1.pex", 96, 2, 0);
-    reveal("anj1.pex", 306, 2, 0);
-    reveal("yulia1.pex", 65, 187, 0);
-    reveal("anna1.pex", 301, 187, 0);
+    show_picture_reveal(96, 2, "maria1.pex", 0);
+    show_picture_reveal(306, 2, "anj1.pex", 0);
+    show_picture_reveal(65, 187, "yulia1.pex", 0);
+    show_picture_reveal(301, 187, "anna1.pex", 0);
     clear_graphics_rect(48, 346, 544, 399);
     show_entry(show_intro_page, 10);
     show_entry(show_intro_page, 11);
@@ -153,23 +143,23 @@ void scene_staff() {
     music_pelmon();
     for (int16_t n = 13; n <= 41; ++n) {
         switch (n) {
-            case 16: reveal("pelmon1.pex", 211, 106, 1); break;
+            case 16: show_picture_reveal(211, 106, "pelmon1.pex", 1); break;
             case 17:
-                wipe("pelmon1.pex", 211, 106);
-                reveal("tusi1.pex", 211, 106, 1);
+                erase_picture_wipe(211, 106, "pelmon1.pex");
+                show_picture_reveal(211, 106, "tusi1.pex", 1);
                 break;
-            case 23: wipe("tusi1.pex", 211, 106); break;
+            case 23: erase_picture_wipe(211, 106, "tusi1.pex"); break;
             case 31: music_cuzco(); break;
-            case 34: reveal("flio1c.pex", 216, 106, 1); break;
+            case 34: show_picture_reveal(216, 106, "flio1c.pex", 1); break;
             case 36:
-                wipe("flio1c.pex", 216, 106);
+                erase_picture_wipe(216, 106, "flio1c.pex");
                 wait_ticks(kStaffPause);
                 music_mimi();
-                reveal("maria1.pex", 216, 102, 1);
+                show_picture_reveal(216, 102, "maria1.pex", 1);
                 break;
             case 40:
-                wipe("maria1.pex", 216, 102);
-                reveal("maria3a.pex", 216, 102, 1);
+                erase_picture_wipe(216, 102, "maria1.pex");
+                show_picture_reveal(216, 102, "maria3a.pex", 1);
                 break;
             default: break;
         }
