@@ -1,5 +1,6 @@
 // The scenes that the main menu's regions start. Each runs as a region handler inside the main
 // menu's run_window and ends by closing that window and drawing the main menu again.
+#include "casino/casino.h"
 #include "host/boot.h"
 #include "picture/picture.h"
 #include "scenario/text_window.h"
@@ -13,11 +14,9 @@
 
 namespace game {
 
-// The mini-games' entry points. Referenced weakly: until the casino and the gallery are linked
-// in, they are null and the regions that start them do nothing. A weak reference does not pull
-// an archive member in, so when they land their headers take the place of these declarations
-// (or their objects are linked whole).
-[[gnu::weak]] void run_casino_hall();
+// The gallery's entry points. Referenced weakly: in a program without the gallery they are null
+// and the region that starts it does nothing. A weak reference does not pull an archive member
+// in, so a program that plays the gallery links `shooting_linked`.
 [[gnu::weak]] void build_gunfight_sheet();
 [[gnu::weak]] void run_bout(int16_t palette_choice);
 
@@ -203,7 +202,6 @@ void scene_shooting() {
 }
 
 void scene_casino() {
-    if (!run_casino_hall) return;  // the casino is not linked in
     clear_screens();
     run_casino_hall();
     graphics_screen(3, 0, 1, 0x21);
