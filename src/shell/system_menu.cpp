@@ -14,13 +14,9 @@ namespace game {
 
 namespace {
 
-constexpr uint16_t kEsc = 0x1B;
 constexpr uint16_t kLeftPressInfo = 5;
 constexpr uint16_t kButtonDown = 0xFFFF;
 constexpr uint16_t kPressSampleTicks = 6;
-// Bounded: the crosshair is anchored where its bars cross, not at (6,6): from (6,6) every shot
-// would land five pixels above and left of the cross the player aims with.
-constexpr int16_t kCrosshairHotSpotX = kCrosshairHotX, kCrosshairHotSpotY = kCrosshairHotY;
 
 }  // namespace
 
@@ -32,7 +28,9 @@ void set_arrow_pointer() {
 }
 
 void set_crosshair_pointer() {
-    set_pointer_shape(kCrosshairHotSpotX, kCrosshairHotSpotY, kCrosshairPointer);
+    // Bounded: the crosshair is anchored where its bars cross, not at (6,6): from (6,6) every shot
+    // would land five pixels above and left of the cross the player aims with.
+    set_pointer_shape(kCrosshairHotX, kCrosshairHotY, kCrosshairPointer);
     gs.crosshair_on = 1;
 }
 
@@ -123,7 +121,7 @@ void system_menu() {
     do {
         run_window(0, 0, kOpenGame, &system_menu_window);
         // The system menu's cancel key is always ESC, so it ends the first time run_window returns.
-        if (gs.current_window->cancel_key == kEsc) close_window();
+        if (gs.current_window->cancel_key == kKeyEsc) close_window();
         if (gs.close_requested == 0) gs.current_window->result = 0;
     } while (gs.close_requested < 1);
     clear_system_menu_area();
@@ -140,7 +138,7 @@ void confirm_quit() {
     quit_confirmed = 0;
     do {
         run_window(0, 0, kOpenGame, &quit_question_window);
-        if (gs.current_window->cancel_key == kEsc) close_window();
+        if (gs.current_window->cancel_key == kKeyEsc) close_window();
         if (quit_confirmed == 1) {
             gs.current_window->result = kResultClosed;
             set_arrow_pointer();
@@ -170,14 +168,14 @@ void ask_yes_no() {
     for (;;) {
         run_window(0, 0, kOpenGame, &yes_no_window);
         clear_yes_no_area();
-        if (yes_no_window.cancel_key == kEsc) {  // the player did not choose yes
+        if (yes_no_window.cancel_key == kKeyEsc) {  // the player did not choose yes
             gs.answer_yes = 0;
             close_window();
         }
         if (gs.close_requested == 1) break;
         yes_no_window.result = 0;
     }
-    yes_no_window.cancel_key = kEsc;
+    yes_no_window.cancel_key = kKeyEsc;
     gs.current_window = saved;
     reactivate_window();
     restore_crosshair();
