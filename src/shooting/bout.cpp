@@ -18,8 +18,6 @@ namespace game {
 
 namespace {
 
-constexpr int16_t kAllPlanes = 0x0F;
-
 constexpr int16_t kPositions = 17;         // positions 0-17; 8-17 show nobody
 constexpr int16_t kWindowBound = 12;       // appearance window 1-13 ticks
 constexpr int16_t kFireLimitBound = 35;    // fire limit 8-35 ticks
@@ -55,23 +53,15 @@ constexpr std::array<StashPiece, 2> kRunnerBlockStash = {{
 }};
 
 void stash_runner_block() {
-    for (const StashPiece& s : kRunnerBlockStash)
-        copy_page_rect(0, s.screen.x1, s.screen.y1, s.screen.x2, s.screen.y2, 1, s.x, s.y, kAllPlanes);
+    for (const StashPiece& s : kRunnerBlockStash) copy_rect(0, s.screen, 1, s.x, s.y);
 }
 
 void restore_menu_area() {
-    const Rect& a = kSystemMenuArea;
-    copy_page_rect(1, a.x1, a.y1, a.x2, a.y2, 0, a.x1, a.y1, kAllPlanes);
-    for (const StashPiece& s : kRunnerBlockStash) {
-        const auto x2 = static_cast<int16_t>(s.x + s.screen.x2 - s.screen.x1);
-        const auto y2 = static_cast<int16_t>(s.y + s.screen.y2 - s.screen.y1);
-        copy_page_rect(1, s.x, s.y, x2, y2, 0, s.screen.x1, s.screen.y1, kAllPlanes);
-    }
+    copy_rect(1, kSystemMenuArea, 0, kSystemMenuArea.x1, kSystemMenuArea.y1);
+    for (const StashPiece& s : kRunnerBlockStash)
+        copy_rect(1, moved_to(s.screen, s.x, s.y), 0, s.screen.x1, s.screen.y1);
     // The clean range has every bullet and no gunman: put back what the bout has changed.
-    const Rect& patch = kBulletPatch;
-    for (int16_t k = 0; k < gs.magazine_shots; ++k)
-        copy_page_rect(1, patch.x1, patch.y1, patch.x2, patch.y2, 0, static_cast<int16_t>((20 - k) * 24), kBulletRowY,
-                       kAllPlanes);
+    for (int16_t k = 0; k < gs.magazine_shots; ++k) copy_rect(1, kBulletPatch, 0, bullet_x(k), kBulletRowY);
     if (gs.gunman_visible == 1) show_gunman();
 }
 
@@ -191,9 +181,8 @@ int16_t run_standoff() {
             }
             if (gs.magazine_shots >= kMagazineSize) {
                 hide_pointer();
-                copy_page_rect(1, kMagazinePatch.x1, kMagazinePatch.y1, kMagazinePatch.x2, kMagazinePatch.y2, 0,
-                               static_cast<int16_t>(112 - kMagazineIconStep * gs.magazines_used), kMagazineIconY,
-                               kAllPlanes);
+                copy_rect(1, kMagazinePatch, 0, static_cast<int16_t>(112 - kMagazineIconStep * gs.magazines_used),
+                          kMagazineIconY);
                 ++gs.magazines_used;
                 gs.text_entry = kMagazineEmpty;
                 show_fight_lines();
@@ -202,8 +191,7 @@ int16_t run_standoff() {
                     return 0;
                 }
                 music_charge();
-                copy_page_rect(1, kBulletRow.x1, kBulletRow.y1, kBulletRow.x2, kBulletRow.y2, 0, kBulletRow.x1,
-                               kBulletRow.y1, kAllPlanes);
+                copy_rect(1, kBulletRow, 0, kBulletRow.x1, kBulletRow.y1);
                 gs.magazine_shots = 0;
                 wait_ticks(kReloadTicks);
             }

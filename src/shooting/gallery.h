@@ -43,6 +43,19 @@ struct Rect {
     int16_t x1, y1, x2, y2;
 };
 
+// The rectangle from x,y that reaches `width` and `height` pixels further (so x2 = x + width).
+constexpr Rect rect_at(int16_t x, int16_t y, int16_t width, int16_t height) {
+    return {x, y, static_cast<int16_t>(x + width), static_cast<int16_t>(y + height)};
+}
+// A rectangle of r's size with its top-left corner at x,y.
+constexpr Rect moved_to(const Rect& r, int16_t x, int16_t y) {
+    return rect_at(x, y, static_cast<int16_t>(r.x2 - r.x1), static_cast<int16_t>(r.y2 - r.y1));
+}
+
+inline constexpr int16_t kAllPlanes = 0x0F;
+// Copies r of page `from` to x,y of page `to`.
+void copy_rect(int16_t from, const Rect& r, int16_t to, int16_t x, int16_t y);
+
 struct GunmanPlace {
     int16_t place;
     Rect frame;          // on page 1
@@ -77,6 +90,8 @@ inline constexpr Rect kRangeErase = {144, 80, 520, 295};   // the part of page 1
 inline constexpr int16_t kBulletRowY = 288;
 inline constexpr Rect kBulletRow = {144, 288, 496, 295};    // fifteen cells of 24 from x 144
 inline constexpr Rect kBulletPatch = {504, 288, 520, 295};
+// The cell that shot k (0-14) of a magazine blanks: the bullets go from the right, x 480 first.
+constexpr int16_t bullet_x(int16_t shot) { return static_cast<int16_t>((20 - shot) * 24); }
 inline constexpr int16_t kMagazineIconY = 272;
 inline constexpr Rect kMagazinePatch = {504, 272, 528, 295};
 inline constexpr int16_t kMagazineIconStep = 32;            // icons at x 112, 80, 48, 16
@@ -94,6 +109,7 @@ inline constexpr int16_t kRunnerY = 156, kRunnerWidth = 16, kRunnerHeight = 30;
 constexpr int16_t runner_x(int16_t k) { return static_cast<int16_t>(176 + 40 * k); }
 constexpr int16_t runner_sheet_x(int16_t k) { return k < 4 ? 536 : 568; }
 constexpr int16_t runner_sheet_y(int16_t k) { return static_cast<int16_t>(60 + 30 * (k % 4)); }
+constexpr Rect runner_at(int16_t x, int16_t y) { return rect_at(x, y, kRunnerWidth, kRunnerHeight); }
 
 // The system menu opened from the corner clears this part of the range.
 inline constexpr Rect kSystemMenuArea = {496, 45, 639, 303};

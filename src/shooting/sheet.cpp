@@ -15,7 +15,6 @@ namespace game {
 
 namespace {
 
-constexpr int16_t kAllPlanes = 0x0F;
 constexpr int16_t kSheetTextEntry = 16;
 constexpr int16_t kShown = 1, kHidden = 0;
 
@@ -45,10 +44,6 @@ constexpr std::array<SheetFrame, 11> kSheetFrames = {{
 constexpr int16_t kRunnerSlot = 3;
 constexpr int16_t kFirstPictureIconX = 48;
 
-void copy_to_page(int16_t from, const Rect& r, int16_t to, int16_t x, int16_t y) {
-    copy_page_rect(from, r.x1, r.y1, r.x2, r.y2, to, x, y, kAllPlanes);
-}
-
 // Draws a cached gunman at x,y over the range on page 0, colour 0 showing the range through.
 void draw_cached(int16_t slot, int16_t x, int16_t y) {
     set_cache_draw();
@@ -56,7 +51,7 @@ void draw_cached(int16_t slot, int16_t x, int16_t y) {
     load_picture(x, y, kGunmanFiles[static_cast<size_t>(slot)]);
 }
 
-void erase_drawing() { copy_to_page(1, kRangeErase, 0, kRangeErase.x1, kRangeErase.y1); }
+void erase_drawing() { copy_rect(1, kRangeErase, 0, kRangeErase.x1, kRangeErase.y1); }
 
 }  // namespace
 
@@ -89,16 +84,13 @@ void build_gunfight_sheet() {
     graphics_screen(3, 0, 0, kHidden);
     for (const SheetFrame& f : kSheetFrames) {
         draw_cached(f.slot, f.x, f.y);
-        const Rect copy = {f.x, f.y, static_cast<int16_t>(f.x + f.width), static_cast<int16_t>(f.y + f.height)};
-        copy_to_page(0, copy, 1, f.sheet_x, f.sheet_y);
+        copy_rect(0, rect_at(f.x, f.y, f.width, f.height), 1, f.sheet_x, f.sheet_y);
         erase_drawing();
     }
     for (int16_t k = 0; k < kRunnerFrames; ++k) {
         const int16_t x = runner_x(k);
         draw_cached(kRunnerSlot, x, kRunnerY);
-        const Rect copy = {x, kRunnerY, static_cast<int16_t>(x + kRunnerWidth),
-                           static_cast<int16_t>(kRunnerY + kRunnerHeight)};
-        copy_to_page(0, copy, 1, runner_sheet_x(k), runner_sheet_y(k));
+        copy_rect(0, runner_at(x, kRunnerY), 1, runner_sheet_x(k), runner_sheet_y(k));
     }
     erase_drawing();
 

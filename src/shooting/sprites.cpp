@@ -11,21 +11,15 @@ namespace game {
 
 namespace {
 
-constexpr int16_t kAllPlanes = 0x0F;
 constexpr uint16_t kFlashGunmanTicks = 5;
 constexpr uint16_t kRunnerTicks = 5;
 constexpr std::array<int16_t, 7> kFlashPlaces = {20, 0, 1, 2, 22, 3, 23};
 
+}  // namespace
+
 void copy_rect(int16_t from, const Rect& r, int16_t to, int16_t x, int16_t y) {
     copy_page_rect(from, r.x1, r.y1, r.x2, r.y2, to, x, y, kAllPlanes);
 }
-
-Rect at_place(const GunmanPlace& p) {
-    return {p.x, p.y, static_cast<int16_t>(p.x + p.frame.x2 - p.frame.x1),
-            static_cast<int16_t>(p.y + p.frame.y2 - p.frame.y1)};
-}
-
-}  // namespace
 
 const GunmanPlace* find_place(int16_t place) {
     for (const GunmanPlace& p : kGunmanPlaces)
@@ -42,14 +36,15 @@ void show_gunman() {
 void hide_gunman() {
     hide_pointer();
     gs.gunman_visible = 0;
-    if (const GunmanPlace* p = find_place(gs.gunman_position)) copy_rect(1, at_place(*p), 0, p->x, p->y);
+    // The clean range of page 1 under the frame's place.
+    if (const GunmanPlace* p = find_place(gs.gunman_position))
+        copy_rect(1, moved_to(p->frame, p->x, p->y), 0, p->x, p->y);
 }
 
 void spend_bullet() {
     hide_pointer();
     if (gs.shot_pending != 1) return;
-    // The bullets go from the right: x 480 first, x 144 last.
-    copy_rect(1, kBulletPatch, 0, static_cast<int16_t>((20 - gs.magazine_shots) * 24), kBulletRowY);
+    copy_rect(1, kBulletPatch, 0, bullet_x(gs.magazine_shots), kBulletRowY);
     ++gs.magazine_shots;
     gs.shot_pending = 0;
 }
@@ -76,13 +71,9 @@ void run_flash_sequence() {
 void run_runner() {
     for (int16_t k = 0; k < kRunnerFrames; ++k) {
         const int16_t x = runner_x(k);
-        const Rect frame = {runner_sheet_x(k), runner_sheet_y(k), static_cast<int16_t>(runner_sheet_x(k) + kRunnerWidth),
-                            static_cast<int16_t>(runner_sheet_y(k) + kRunnerHeight)};
-        copy_rect(1, frame, 0, x, kRunnerY);
+        copy_rect(1, runner_at(runner_sheet_x(k), runner_sheet_y(k)), 0, x, kRunnerY);
         wait_ticks(kRunnerTicks);
-        const Rect erase = {x, kRunnerY, static_cast<int16_t>(x + kRunnerWidth),
-                            static_cast<int16_t>(kRunnerY + kRunnerHeight)};
-        copy_rect(1, erase, 0, x, kRunnerY);
+        copy_rect(1, runner_at(x, kRunnerY), 0, x, kRunnerY);
     }
 }
 
