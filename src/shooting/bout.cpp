@@ -247,8 +247,7 @@ void run_bout(int16_t palette_choice) {
         }
     }
 
-    set_arrow_pointer();
-    gs.crosshair_on = 0;
+    set_arrow_pointer();  // also clears crosshair_on
     gs.entry_limit_mode = 0;
     gs.palette_choice = palette_choice;
 }
