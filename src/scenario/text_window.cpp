@@ -5,6 +5,7 @@
 
 #include "machine/machine.h"
 #include "scenario/text_reader.h"
+#include "screen/mouse.h"
 #include "screen/text.h"
 #include "screen/timing.h"
 #include "shell/state/game_state.h"
@@ -17,7 +18,6 @@ namespace {
 constexpr std::string_view kPrompt = "\x1B[24;77H\x1B[5;33m\x81\xA5\x1B[0m";
 constexpr std::string_view kPromptLastRow = "\x1B[25;77H\x1B[5;33m\x81\xA5\x1B[0m";
 
-constexpr uint8_t kMouseInterrupt = 0x33;
 constexpr uint16_t kLeftPressInfo = 5, kRightPressInfo = 7;
 constexpr uint16_t kButtonDown = 0xFFFF;
 constexpr uint8_t kDosInterrupt = 0x21;
@@ -44,10 +44,8 @@ void write_standard_output(std::string_view s) {
 }
 
 uint16_t mouse_press_info(uint16_t function) {
-    pc98::Regs r;
-    r.ax = function;
-    pc98::machine().int86(kMouseInterrupt, r);
-    return r.ax;
+    call_mouse_driver(function);
+    return mouse_regs.ax;
 }
 
 bool key_waiting() {
