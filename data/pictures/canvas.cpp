@@ -192,6 +192,12 @@ void Canvas::outline_against(int exclude, int outline_colour) {
         }
 }
 
+void Canvas::overlay(const Canvas& figure, int ox, int oy) {
+    for (int y = 0; y < figure.height(); ++y)
+        for (int x = 0; x < figure.width(); ++x)
+            if (figure.get(x, y) != 0) set(x + ox, y + oy, figure.get(x, y));
+}
+
 int Canvas::text(int x, int y, std::string_view utf8, int colour, int scale) {
     int cx = x;
     for (const Glyph& g : glyphs(utf8)) {

@@ -51,6 +51,8 @@ public:
     // Draws `colour` on every pixel of `where` colour that touches a pixel of another colour that
     // is not `where` and not `colour`: an outline around regions.
     void outline_against(int region_colour_exclude, int outline_colour);
+    // Copies every pixel of `figure` but colour 0 here, with its top-left corner at ox, oy.
+    void overlay(const Canvas& figure, int ox, int oy);
 
     // Text from UTF-8 through the font ROM: 8x16 single-byte and 16x16 two-byte characters, each
     // pixel drawn as a scale x scale block. Returns the width drawn.

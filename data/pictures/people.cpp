@@ -87,9 +87,7 @@ Canvas aoi_evening() {
     k.cloth = kBlue, k.cloth_dark = kInk, k.accent = kWhite;
     k.tilt_left = true;
     draw_bust(fig, k, 0, 0);
-    for (int y = 0; y < kPortraitH; ++y)
-        for (int x = 0; x < kPortraitW; ++x)
-            if (fig.get(x, y) != 0) c.set(x, y, fig.get(x, y));
+    c.overlay(fig, 0, 0);
     return c;
 }
 
@@ -207,9 +205,7 @@ Canvas fairy() {
     k.mouth = Mouth::Open;
     Canvas fig(192, 158, standard(9), 0);
     draw_bust(fig, k, 0, 0);
-    for (int y = 0; y < 158; ++y)
-        for (int x = 0; x < 192; ++x)
-            if (fig.get(x, y) != 0) c.set(x, y + 20, fig.get(x, y));
+    c.overlay(fig, 0, 20);
     // A flower crown and sparkles.
     for (int i = 0; i < 5; ++i) {
         const double a = kPi * (1.15 + i * 0.175);
@@ -224,6 +220,24 @@ Canvas fairy() {
 }
 
 // ---- The casino hall --------------------------------------------------------------------------
+
+// The hall's bunny girls, on their own and greeting at the door of the title: Hikari on the
+// left, Aoi on the right.
+Canvas bunny_left(bool wink) {
+    Canvas c(96, 200, standard(9), 0);
+    Look k = hikari();
+    k.wink = wink;
+    draw_bunny_girl(c, k, 45, true);
+    return c;
+}
+
+Canvas bunny_right() {
+    Canvas c(88, 200, standard(9), 0);
+    Look k = aoi();
+    k.cloth = kBlue, k.cloth_dark = kInk;
+    draw_bunny_girl(c, k, 43, false);
+    return c;
+}
 
 Canvas bunny_title() {
     picture::Palette p = standard(9);
@@ -283,39 +297,10 @@ Canvas bunny_title() {
         c.ellipse(290 + i * 2, 212 - i * 5, 12, 5, i % 2 ? kBlue : kWhite);
     }
     // The two bunny girls greeting at the door.
-    auto place = [&](const Canvas& fig, int ox, int oy) {
-        for (int y = 0; y < fig.height(); ++y)
-            for (int x = 0; x < fig.width(); ++x)
-                if (fig.get(x, y) != 0) c.set(x + ox, y + oy, fig.get(x, y));
-    };
-    Canvas left(96, 200, p, 0);
-    Look lk = hikari();
-    lk.wink = true;
-    draw_bunny_girl(left, lk, 45, true);
-    place(left, 6, 86);
-    Canvas right(88, 200, p, 0);
-    Look rk = aoi();
-    rk.cloth = kBlue, rk.cloth_dark = kInk;
-    draw_bunny_girl(right, rk, 43, false);
-    place(right, 320, 86);
+    c.overlay(bunny_left(true), 6, 86);
+    c.overlay(bunny_right(), 320, 86);
     draw_sparkle(c, 36, 100, 6, kWhite);
     draw_sparkle(c, 392, 104, 6, kWhite);
-    return c;
-}
-
-Canvas bunny_left() {
-    Canvas c(96, 200, standard(9), 0);
-    Look k = hikari();
-    k.cloth = kRed, k.cloth_dark = kMahogany;
-    draw_bunny_girl(c, k, 45, true);
-    return c;
-}
-
-Canvas bunny_right() {
-    Canvas c(88, 200, standard(9), 0);
-    Look k = aoi();
-    k.cloth = kBlue, k.cloth_dark = kInk;
-    draw_bunny_girl(c, k, 43, false);
     return c;
 }
 
@@ -402,7 +387,7 @@ std::vector<PictureSource> people_pictures() {
         {"tusi1.pex", true, robot},
         {"flio1c.pex", true, fairy},
         {"bunny.pex", false, bunny_title},
-        {"mar_bun2.pex", true, bunny_left},
+        {"mar_bun2.pex", true, [] { return bunny_left(false); }},
         {"anj_bun3.pex", true, bunny_right},
         {"jay1.pex", false, raid},
     };
