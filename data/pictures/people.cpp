@@ -18,46 +18,24 @@ constexpr double kPi = std::numbers::pi;
 // Hikari: blonde twin tails, red dress. Aoi: long blue-black hair, blue. Suzune: silver bob,
 // lavender. Koharu: brown ponytail, green.
 Look hikari() {
-    Look k;
-    k.style = HairStyle::TwinTails;
-    k.hair = kYellow, k.hair_light = kWhite, k.hair_dark = kOrange;
-    k.eye = kRed, k.eye_light = kOrange;
-    k.cloth = kRed, k.cloth_dark = kMahogany, k.accent = kWhite;
-    k.neckwear = Neckwear::Pendant;
-    return k;
+    return {.style = HairStyle::TwinTails, .hair = kYellow, .hair_light = kWhite, .hair_dark = kOrange,
+            .eye = kRed, .eye_light = kOrange, .cloth = kRed, .cloth_dark = kMahogany, .accent = kWhite,
+            .neckwear = Neckwear::Pendant};
 }
 Look aoi() {
-    Look k;
-    k.style = HairStyle::Long;
-    k.hair = kBlue, k.hair_light = kCyan, k.hair_dark = kInk;
-    k.eye = kBlue, k.eye_light = kCyan;
-    k.cloth = kWhite, k.cloth_dark = kSilver, k.accent = kBlue;
-    k.mouth = Mouth::Calm;
-    k.hairband = true;
-    k.neckwear = Neckwear::RibbonTie;
-    k.fringe = Fringe::Straight;
-    return k;
+    return {.style = HairStyle::Long, .hair = kBlue, .hair_light = kCyan, .hair_dark = kInk,
+            .eye = kBlue, .eye_light = kCyan, .cloth = kWhite, .cloth_dark = kSilver, .accent = kBlue,
+            .mouth = Mouth::Calm, .hairband = true, .neckwear = Neckwear::RibbonTie, .fringe = Fringe::Straight};
 }
 Look suzune() {
-    Look k;
-    k.style = HairStyle::Bob;
-    k.hair = kSilver, k.hair_light = kWhite, k.hair_dark = kGrey;
-    k.eye = kMagenta, k.eye_light = kWhite;
-    k.cloth = kMagenta, k.cloth_dark = kBlue, k.accent = kWhite;
-    k.ribbon = true;
-    k.neckwear = Neckwear::Brooch;
-    return k;
+    return {.style = HairStyle::Bob, .hair = kSilver, .hair_light = kWhite, .hair_dark = kGrey,
+            .eye = kMagenta, .eye_light = kWhite, .cloth = kMagenta, .cloth_dark = kBlue, .accent = kWhite,
+            .ribbon = true, .neckwear = Neckwear::Brooch};
 }
 Look koharu() {
-    Look k;
-    k.style = HairStyle::Ponytail;
-    k.hair = kBrown, k.hair_light = kOrange, k.hair_dark = kMahogany;
-    k.eye = kGreen, k.eye_light = kYellow;
-    k.cloth = kGreen, k.cloth_dark = kBrown, k.accent = kYellow;
-    k.mouth = Mouth::Grin;
-    k.neckwear = Neckwear::Scarf;
-    k.fringe = Fringe::Swept;
-    return k;
+    return {.style = HairStyle::Ponytail, .hair = kBrown, .hair_light = kOrange, .hair_dark = kMahogany,
+            .eye = kGreen, .eye_light = kYellow, .cloth = kGreen, .cloth_dark = kBrown, .accent = kYellow,
+            .mouth = Mouth::Grin, .neckwear = Neckwear::Scarf, .fringe = Fringe::Swept};
 }
 
 constexpr int kPortraitW = 192, kPortraitH = 158;
@@ -197,12 +175,9 @@ Canvas fairy() {
             return blend(x, y, 0.45, kCyan, kWhite);
         });
     }
-    Look k;
-    k.style = HairStyle::Short;
-    k.hair = kGreen, k.hair_light = kYellow, k.hair_dark = kBrown;
-    k.eye = kGreen, k.eye_light = kYellow;
-    k.cloth = kCyan, k.cloth_dark = kBlue, k.accent = kYellow;
-    k.mouth = Mouth::Open;
+    const Look k{.style = HairStyle::Short, .hair = kGreen, .hair_light = kYellow, .hair_dark = kBrown,
+                 .eye = kGreen, .eye_light = kYellow, .cloth = kCyan, .cloth_dark = kBlue, .accent = kYellow,
+                 .mouth = Mouth::Open};
     Canvas fig(192, 158, standard(9), 0);
     draw_bust(fig, k, 0, 0);
     c.overlay(fig, 0, 20);
