@@ -263,7 +263,6 @@ Canvas draw_calculator() {
     c.text(126, 83, "万円", kCGreen);
     c.text(8, 84, "ＢＥＴ", kCYellow);
     c.text(184, 84, "CASINO CALC", kCCyan);
-    (void)kCMagenta;
     return c;
 }
 

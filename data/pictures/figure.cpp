@@ -48,7 +48,6 @@ double fringe(Fringe style, double x) {
 }
 
 int hair_tone(const Look& k, int x, int y, double lx, double ly, double shine_y) {
-    // Shine: a band across the crown; shadow towards the lower and outer parts.
     // Shine: an arc across the crown following the head's curve.
     const double arc = std::abs(std::hypot(lx - 96, (ly - shine_y - 30) * 1.3) - 30);
     if (arc < 2.2 && ly < shine_y + 14 && std::abs(lx - 96) < 30) return blend(x, y, 0.6, k.hair, k.hair_light);
@@ -370,10 +369,8 @@ void draw_bunny_girl(Canvas& c, const Look& k, double cx, bool hand_on_hip_left)
         return neck && py < 40 ? kSkinShade : kSkin;
     });
     // Cuffs, collar and bow tie.
-    for (const auto& hand : {std::pair{lhand_x, lhand_y}, std::pair{rhand_x, rhand_y}}) {
-        const double ex = hand.first + (hand.first < cx ? 2.0 : -2.0) * 0, ey = hand.second;
-        c.ellipse(ex + (cx - 24 > hand.first ? 0 : 0), ey - 4, 4, 2.5, kWhite);
-    }
+    for (const auto& hand : {std::pair{lhand_x, lhand_y}, std::pair{rhand_x, rhand_y}})
+        c.ellipse(hand.first, hand.second - 4, 4, 2.5, kWhite);
     c.fill_rect(static_cast<int>(cx - 6), 42, static_cast<int>(cx + 5), 44, kWhite);
     c.polygon({{cx, 45}, {cx - 6, 41.5}, {cx - 6, 48.5}}, kRed);
     c.polygon({{cx, 45}, {cx + 6, 41.5}, {cx + 6, 48.5}}, kRed);

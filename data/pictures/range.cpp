@@ -10,8 +10,8 @@ namespace art {
 
 namespace {
 
-constexpr int kBlack = 0, kBlue = 1, kRed = 2, kGreen = 4, kCyan = 5, kYellow = 6, kWhite = 7;
-constexpr int kGrey = 8, kNavy = 9, kMaroon = 10, kPlum = 11, kForest = 12, kTeal = 13, kOlive = 14, kSilver = 15;
+constexpr int kBlack = 0, kBlue = 1, kRed = 2, kCyan = 5, kYellow = 6, kWhite = 7;
+constexpr int kGrey = 8, kNavy = 9, kMaroon = 10, kPlum = 11, kTeal = 13, kOlive = 14, kSilver = 15;
 
 // The picture's origin on the screen.
 constexpr int kOx = 48, kOy = 80;
@@ -32,7 +32,6 @@ void building_front(Canvas& c, int x0, int y0, int x1, int y1, int wall, int tri
     c.fill_rect(x0, y0, x1, y1, wall);
     c.shade(x0, y0, x1, y1, [&](int x, int y) { return (x - x0) % 6 == 0 ? blend(x, y, 0.5, wall, kBlack) : -1; });   // planks
     c.fill_rect(x0 - 2, y0 - 4, x1 + 2, y0 + 1, trim);
-    const int w = x1 - x0;
     // Windows with warm light, and a door.
     for (int wx = x0 + 6; wx + 12 < x1 - 4; wx += 20) {
         if (std::abs((wx + 6) - (x0 + x1) / 2) < 12) continue;
@@ -47,7 +46,6 @@ void building_front(Canvas& c, int x0, int y0, int x1, int y1, int wall, int tri
         c.fill_rect(dx - 7, y1 - 20, dx - 1, y1 - 8, kOlive);   // swinging doors
         c.fill_rect(dx + 1, y1 - 20, dx + 7, y1 - 8, kOlive);
     }
-    (void)w;
 }
 
 Canvas draw_range() {
@@ -85,8 +83,6 @@ Canvas draw_range() {
     // Left and right rows of buildings in perspective.
     auto side = [&](bool left) {
         c.shade(0, 0, kW - 1, kHudTop - 1, [&](int x, int y) {
-            const double edge = left ? 150 - (150.0 / 110) * (y - 106) * 0.0 : 0;
-            (void)edge;
             // The facade plane runs from the picture edge to the far buildings.
             const double xf = left ? x : kW - 1 - x;           // distance from the picture's side
             const double xfar = left ? 150 : kW - 1 - 440;     // where the row meets the far buildings
@@ -226,8 +222,6 @@ Canvas draw_gunman(int w, int h, int shirt, int hat) {
     c.round_rect(static_cast<int>(X(0.31)), static_cast<int>(Y(0.01)), static_cast<int>(X(0.69)), static_cast<int>(Y(0.13)), std::max(1.0, w * 0.06), hat);
     c.fill_rect(static_cast<int>(X(0.31)), static_cast<int>(Y(0.1)), static_cast<int>(X(0.69)), static_cast<int>(Y(0.12)), kMaroon);
     c.outline_against(0, kNavy);
-    (void)kGreen;
-    (void)kForest;
     return c;
 }
 
