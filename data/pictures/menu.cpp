@@ -1,6 +1,7 @@
 // The main menu: six labelled buttons on a night-blue frame, in the eight colours that every
 // palette the menu is shown with keeps (0-7).
 #include <cmath>
+#include <iterator>
 #include <numbers>
 
 #include "pictures.h"
@@ -163,13 +164,14 @@ Canvas draw_menu() {
     draw_sparkle(c, 362, 48, 6, kYellow);
 
     for (const Button& b : kButtons) draw_button(c, b);
-    const double icon_y_off = -4;
-    icon_cards(c, (kButtons[0].x0 + kButtons[0].x1) / 2.0, (kButtons[0].y0 + kButtons[0].y1) / 2.0 + icon_y_off);
-    icon_heart(c, (kButtons[1].x0 + kButtons[1].x1) / 2.0, (kButtons[1].y0 + kButtons[1].y1) / 2.0 + icon_y_off);
-    icon_clapper(c, (kButtons[2].x0 + kButtons[2].x1) / 2.0, (kButtons[2].y0 + kButtons[2].y1) / 2.0 + icon_y_off);
-    icon_target(c, (kButtons[3].x0 + kButtons[3].x1) / 2.0, (kButtons[3].y0 + kButtons[3].y1) / 2.0 + icon_y_off);
-    icon_horseshoe(c, (kButtons[4].x0 + kButtons[4].x1) / 2.0, (kButtons[4].y0 + kButtons[4].y1) / 2.0 + icon_y_off);
-    icon_door(c, (kButtons[5].x0 + kButtons[5].x1) / 2.0 - 8, (kButtons[5].y0 + kButtons[5].y1) / 2.0 + icon_y_off);
+    // Each button's icon, a little above its middle; the door stands left to leave its arrow room.
+    using Icon = void (*)(Canvas&, double, double);
+    constexpr Icon kIcons[] = {icon_cards, icon_heart, icon_clapper, icon_target, icon_horseshoe, icon_door};
+    static_assert(std::size(kIcons) == std::size(kButtons));
+    for (std::size_t i = 0; i < std::size(kButtons); ++i) {
+        const Button& b = kButtons[i];
+        kIcons[i](c, (b.x0 + b.x1) / 2.0 - (kIcons[i] == icon_door ? 8 : 0), (b.y0 + b.y1) / 2.0 - 4);
+    }
     return c;
 }
 
