@@ -4,11 +4,9 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <array>
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -23,13 +21,13 @@
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
 #include "support/player.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/window.h"
 
 namespace game::testing {
 
-namespace fs = std::filesystem;
 using pc98::Machine;
 
 // Thrown from the retrace hook when a flow runs past its time.
@@ -63,10 +61,6 @@ using pc98::testing::Player;
 class CasinoTest : public ::testing::Test {
 protected:
     CasinoTest() {
-        dir_ = fs::temp_directory_path() / ("casino_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
         std::ofstream("same.tx", std::ios::binary) << tx_file('S', 100);
         write_picture("m_menu1.pex", 384, 288, 9, 7);
         write_picture("bunny.pex", 416, 384, 5, 7);
@@ -99,8 +93,6 @@ protected:
     }
     ~CasinoTest() override {
         t_.host.set_retrace_hook(nullptr);
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
     }
 
     // Text row y as UTF-8.
@@ -108,9 +100,9 @@ protected:
     // The table index the next draw reads: the generator's first number for the clock's second.
     static size_t next_draw_index();
 
+    pc98::testing::ScratchDir scratch_{"casino_test"};
     pc98::testing::TestMachine t_;
     Player player_;
-    fs::path dir_, old_dir_;
     uint64_t deadline_ = 0;
 };
 

@@ -1,15 +1,13 @@
 // libFuzzer target: any bytes as a music file, through the sound driver's play request (the file
 // read from the current directory, then opened as music) and a quarter of a second of playback.
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "machine/machine.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 
 namespace {
@@ -18,12 +16,10 @@ constexpr char kName[] = "fuzz.o";
 constexpr std::size_t kQuarterSecond = 2 * pc98::MusicPlayer::kSampleRate / 4;
 
 struct World {
+    pc98::testing::ScratchDir scratch{"fuzz_music"};
     pc98::testing::TestMachine t;
     pc98::FarPtr name;
     World() {
-        const auto dir = std::filesystem::temp_directory_path() / ("fuzz_music_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
         name = t.machine.alloc_conventional(sizeof kName);
         for (std::size_t i = 0; i < sizeof kName; ++i)
             t.machine.write8(name + static_cast<std::uint16_t>(i), static_cast<std::uint8_t>(kName[i]));

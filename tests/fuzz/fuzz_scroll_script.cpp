@@ -1,17 +1,15 @@
 // libFuzzer target: any bytes as a ".scr" script, through the scroll viewer's program with
 // arguments taken from the first bytes (both modes, every area, scrolling or still). The viewer
 // must stay inside its buffers and the text memory and leave the display reset.
-#include <unistd.h>
-
 #include <array>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "screen/text.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 #include "viewer/viewer.h"
 
@@ -25,13 +23,7 @@ void check(bool ok) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     using namespace game;
-    static const bool in_scratch = [] {
-        const auto dir = std::filesystem::temp_directory_path() / ("fuzz_scroll_script_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-        std::filesystem::current_path(dir);
-        return true;
-    }();
-    (void)in_scratch;
+    static const pc98::testing::ScratchDir scratch("fuzz_scroll_script");
     if (size < 4) return 0;
     std::FILE* f = std::fopen("fuzz.scr", "wb");
     std::fwrite(data + 4, 1, size - 4, f);

@@ -1,10 +1,7 @@
 // libFuzzer target: any bytes as a ".tx" file, any entry and line size. The reader must stay
 // inside its buffers and the text memory, and give the row back.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,19 +9,15 @@
 #include "scenario/text_reader.h"
 #include "screen/text.h"
 #include "shell/state/game_state.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     using namespace game;
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("fuzz_text_reader_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        std::filesystem::current_path(d);
-        return d;
-    }();
+    static const pc98::testing::ScratchDir scratch("fuzz_text_reader");
     if (size < 4) return 0;
     {
-        std::ofstream out(dir / "fuzz.tx", std::ios::binary);
+        std::ofstream out(scratch.path() / "fuzz.tx", std::ios::binary);
         out.write(reinterpret_cast<const char*>(data + 4), static_cast<std::streamsize>(size - 4));
     }
     pc98::testing::TestMachine t;

@@ -9,7 +9,6 @@
 #include <filesystem>
 #include <random>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "host/dump.h"
@@ -19,6 +18,7 @@
 #include "screen/graphics.h"
 #include "screen/library.h"
 #include "shell/state/game_state.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 
 namespace game {
@@ -49,10 +49,6 @@ constexpr picture::Palette kFilePalette = {0x001, 0x010, 0x100, 0x111, 0x222, 0x
 class PictureTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir_ = fs::temp_directory_path() / ("picture_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
         screen_library_begin(25, 1);
         graphics_color(0, 0, 7, 2);   // 16 colours from 4,096, as the game runs
         gs = GameState{};
@@ -64,8 +60,6 @@ protected:
     }
     void TearDown() override {
         screen_library_end();
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
     }
 
     static void write(const std::string& name, int width, int height, const Bytes& data, bool lzss) {
@@ -92,8 +86,8 @@ protected:
     }
     std::array<std::uint16_t, 16> palette() const { return palette_shadow; }
 
+    pc98::testing::ScratchDir scratch_{"picture_test"};
     TestMachine t_;
-    fs::path dir_, old_dir_;
 };
 
 // --- Loader ------------------------------------------------------------------------------------

@@ -2,9 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <filesystem>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 #include "piccvt/lzss_encoder.h"
@@ -14,6 +12,7 @@
 #include "screen/graphics.h"
 #include "screen/library.h"
 #include "shell/state/game_state.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 
 namespace game {
@@ -23,14 +22,9 @@ void clear_screens() { ++clear_screens_calls; }
 
 namespace {
 
-namespace fs = std::filesystem;
-
 TEST(RouletteScreen, DrawsItsFourPicturesWithThePaletteSwitchBeforeTheBunnies) {
+    const pc98::testing::ScratchDir scratch("roulette_test");
     pc98::testing::TestMachine t;
-    const fs::path dir = fs::temp_directory_path() / ("roulette_test_" + std::to_string(::getpid()));
-    fs::create_directories(dir);
-    const fs::path old = fs::current_path();
-    fs::current_path(dir);
     screen_library_begin(25, 1);
     graphics_color(0, 0, 7, 2);
     gs = GameState{};
@@ -66,8 +60,6 @@ TEST(RouletteScreen, DrawsItsFourPicturesWithThePaletteSwitchBeforeTheBunnies) {
     EXPECT_EQ(gs.picture_x, 553);
 
     screen_library_end();
-    fs::current_path(old);
-    fs::remove_all(dir);
 }
 
 }  // namespace

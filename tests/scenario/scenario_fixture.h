@@ -3,7 +3,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,6 +14,7 @@
 #include "scenario/text_window.h"
 #include "screen/text.h"
 #include "shell/state/game_state.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 
 namespace game::testing {
@@ -24,10 +24,6 @@ namespace fs = std::filesystem;
 class ScenarioTest : public ::testing::Test {
 protected:
     ScenarioTest() {
-        dir_ = fs::temp_directory_path() / ("scenario_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
         gs = GameState{};
         text_state = TextState{};
         gs.text_path = path_.data();
@@ -39,11 +35,6 @@ protected:
         gs.sound_on = 1;
         cursor_off();  // no console cursor moves after every character
     }
-    ~ScenarioTest() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-
     static void write(const std::string& name, const std::string& bytes) {
         std::ofstream out(name, std::ios::binary);
         out << bytes;
@@ -73,9 +64,9 @@ protected:
     pc98::host::HeadlessHost& host() { return t_.host; }
     uint64_t retraces() const { return t_.machine.retraces(); }
 
+    pc98::testing::ScratchDir scratch_{"scenario_test"};
     pc98::testing::TestMachine t_;
     std::vector<char> path_ = std::vector<char>(kTextPathBytes, ' ');
-    fs::path dir_, old_;
 };
 
 }  // namespace game::testing

@@ -121,7 +121,7 @@ TEST_F(Reader, ShiftJisTextAppearsAsWritten) {
 
 TEST_F(Reader, FindsTheFileInTheCurrentDirectoryAndKeepsItsFullPath) {
     // A directory path far longer than the 65 characters of a placeholder.
-    fs::path deep = dir_;
+    fs::path deep = scratch_.path();
     for (int i = 0; i < 8; ++i) deep /= std::string(30, static_cast<char>('a' + i));
     fs::create_directories(deep);
     fs::current_path(deep);

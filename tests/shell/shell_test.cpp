@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <deque>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -16,6 +15,7 @@
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
 #include "support/player.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/window.h"
@@ -43,7 +43,6 @@ void run_bout(int16_t /*palette_choice*/) {
 
 namespace {
 
-namespace fs = std::filesystem;
 using pc98::Machine;
 using pc98::testing::TestMachine;
 
@@ -59,10 +58,6 @@ using pc98::testing::Player;
 class Shell : public ::testing::Test {
 protected:
     explicit Shell(pc98::MachineConfig config = {}) : t_(config) {
-        dir_ = fs::temp_directory_path() / ("orba1_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
         std::ofstream("same.tx", std::ios::binary) << tx_file('S', 70);
         std::ofstream("fight.tx", std::ios::binary) << tx_file('F', 50);
         std::ofstream("shoukai.tx", std::ios::binary) << tx_file('K', 45);
@@ -77,13 +72,11 @@ protected:
     }
     ~Shell() override {
         t_.host.set_retrace_hook(nullptr);
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
     }
 
+    pc98::testing::ScratchDir scratch_{"orba1_test"};
     TestMachine t_;
     Player player_;
-    fs::path dir_, old_dir_;
 };
 
 TEST_F(Shell, StartValuesAndPlaceholders) {

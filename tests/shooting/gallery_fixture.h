@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -20,13 +19,13 @@
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
 #include "shooting/gallery.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/input.h"
 
 namespace game::testing {
 
-namespace fs = std::filesystem;
 using pc98::Machine;
 
 // Colours of the test pictures.
@@ -77,10 +76,6 @@ inline piccvt::IndexedImage test_gunman(int width, int height, uint8_t colour) {
 class GalleryTest : public ::testing::Test {
 public:
     GalleryTest() {
-        dir_ = fs::temp_directory_path() / ("shooting_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
         write_picture("fgt1.pex", test_range());
         write_picture("gunman1.ped", test_gunman(48, 83, kGunmanColours[0]));
         write_picture("gunman2.ped", test_gunman(32, 56, kGunmanColours[1]));
@@ -103,8 +98,6 @@ public:
     ~GalleryTest() override {
         stop_interval_timer();
         t_.host.set_retrace_hook(nullptr);
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
     }
 
     // The colour of a pixel of a page.
@@ -143,6 +136,7 @@ public:
 
     std::function<void(Machine&)> each_retrace;
     int prompts = 0;
+    pc98::testing::ScratchDir scratch_{"shooting_test"};
     pc98::testing::TestMachine t_;
 
 private:
@@ -159,9 +153,6 @@ private:
 
 public:
     bool answer_prompts = true;
-
-private:
-    fs::path dir_, old_dir_;
 };
 
 }  // namespace game::testing

@@ -1,8 +1,6 @@
 // Sound control: the driver requests, the current music, the sound switch and the selectors.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -12,14 +10,13 @@
 #include "screen/text.h"
 #include "shell/state/game_state.h"
 #include "sound/music.h"
+#include "support/scratch_dir.h"
 
 #include "host/headless_host.h"
 #include "machine/machine.h"
 
 namespace game {
 namespace {
-
-namespace fs = std::filesystem;
 
 // Records every request the driver handled, with the retrace it came at.
 class RecordingHost : public pc98::host::HeadlessHost {
@@ -40,10 +37,6 @@ public:
 class Music : public ::testing::Test {
 protected:
     Music() {
-        dir_ = fs::temp_directory_path() / ("music_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
         const mml::CompileResult tune = mml::compile("G o5 l8 L c e g e\n", "tune.mml");
         for (const char* name : {"or_main.o", "casino2.o", "gun_s.o", "hit.o", "mimi.o"}) {
             std::ofstream out(name, std::ios::binary);
@@ -67,8 +60,6 @@ protected:
     }
     ~Music() override {
         pc98::set_current_machine(nullptr);
-        fs::current_path(old_);
-        fs::remove_all(dir_);
     }
 
     std::string row(int y) {
@@ -84,7 +75,7 @@ protected:
     }
     std::vector<std::string> take_log() { return std::exchange(host_.log, {}); }
 
-    fs::path dir_, old_;
+    pc98::testing::ScratchDir scratch_{"music_test"};
     RecordingHost host_;
     pc98::Machine machine_{pc98::MachineConfig{}, host_};
     std::vector<char> path_ = std::vector<char>(kTextPathBytes, ' ');

@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
@@ -18,6 +17,7 @@
 #include <gme/gme.h>
 
 #include "mml/mml.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 #include "support/vgm.h"
 
@@ -25,6 +25,7 @@ namespace pc98 {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::ScratchDir;
 using testing::TestMachine;
 
 std::vector<uint8_t> compile(const char* score) {
@@ -61,10 +62,6 @@ std::vector<int16_t> pull(MusicPlayer& player, double seconds) {
 class SoundDriverPlayback : public ::testing::Test {
 protected:
     SoundDriverPlayback() {
-        dir_ = fs::temp_directory_path() / ("sound_driver_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_ = fs::current_path();
-        fs::current_path(dir_);
         write_file("tune.o", compile("G o5 l8 L [c e g e]2\n"));
         write_file("effect.o", compile("G o5 c8 e8\n"));
         write_file("notes.o", {'t', 'e', 'x', 't', '\n'});
@@ -74,11 +71,6 @@ protected:
         write_file("broken.o", broken);
         fs::create_directory("folder.o");
     }
-    ~SoundDriverPlayback() override {
-        fs::current_path(old_);
-        fs::remove_all(dir_);
-    }
-
     uint8_t request(Machine& m, uint8_t ah, std::string_view file) {
         const FarPtr name = m.alloc_conventional(64);
         std::string z(file);
@@ -94,7 +86,7 @@ protected:
     uint8_t play(Machine& m, std::string_view file) { return request(m, 0x0A, file); }
     void stop(Machine& m, std::string_view file) { request(m, 0x02, file); }
 
-    fs::path dir_, old_;
+    ScratchDir scratch_{"sound_driver_test"};
 };
 
 TEST_F(SoundDriverPlayback, AcceptsMusicAndRefusesEverythingElse) {
@@ -281,7 +273,7 @@ TEST_F(SoundDriverPlayback, APlayRequestRestartsAndARefusedOneChangesNothing) {
 TEST_F(SoundDriverPlayback, WritesTheSoundLogHeadless) {
     {
         host::HeadlessOptions options;
-        options.dump_dir = dir_.string();
+        options.dump_dir = scratch_.path().string();
         host::HeadlessHost host(options);
         Machine m(MachineConfig{}, host);
         set_current_machine(&m);
@@ -291,7 +283,7 @@ TEST_F(SoundDriverPlayback, WritesTheSoundLogHeadless) {
         stop(m, "tune.o");
         set_current_machine(nullptr);
     }
-    std::ifstream log(dir_ / "sound.log");
+    std::ifstream log(scratch_.path() / "sound.log");
     std::string a, b, c;
     std::getline(log, a);
     std::getline(log, b);

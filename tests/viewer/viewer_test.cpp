@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "screen/text.h"
+#include "support/scratch_dir.h"
 #include "support/test_machine.h"
 #include "viewer/dos_text_file.h"
 #include "viewer/viewer.h"
@@ -29,10 +30,6 @@ struct Frame {
 class Viewer : public ::testing::Test {
 protected:
     Viewer() {
-        dir_ = fs::temp_directory_path() / ("kavel2_test_" + std::to_string(::getpid()));
-        fs::create_directories(dir_);
-        old_dir_ = fs::current_path();
-        fs::current_path(dir_);
         text_state = TextState{};
         display_areas = DisplayAreaTable{};
         t_.host.set_retrace_hook([this](pc98::Machine& m) {
@@ -41,8 +38,6 @@ protected:
     }
     ~Viewer() override {
         t_.host.set_retrace_hook(nullptr);
-        fs::current_path(old_dir_);
-        fs::remove_all(dir_);
     }
 
     void write_script(const std::string& name, const std::string& bytes) {
@@ -81,8 +76,8 @@ protected:
         });
     }
 
+    pc98::testing::ScratchDir scratch_{"kavel2_test"};
     TestMachine t_;
-    fs::path dir_, old_dir_;
     std::vector<Frame> frames_;
     std::vector<std::string> shown_;
 };
@@ -284,9 +279,9 @@ TEST_F(Viewer, FewerThanSevenArgumentsShowTheUsage) {
 }
 
 TEST(DosTextFile, TranslatesLineEndsAndPeeksWithoutTaking) {
-    const fs::path p = fs::temp_directory_path() / ("dos_text_" + std::to_string(::getpid()));
-    std::ofstream(p, std::ios::binary) << "ab\r\ncd\rx\r\n\r\n";
-    DosTextFile f(p.c_str());
+    const pc98::testing::ScratchDir scratch("dos_text");
+    std::ofstream("lines.txt", std::ios::binary) << "ab\r\ncd\rx\r\n\r\n";
+    DosTextFile f("lines.txt");
     ASSERT_TRUE(f.is_open());
     std::array<char, 16> buf{};
     EXPECT_EQ(f.peek(), 'a');
@@ -301,7 +296,6 @@ TEST(DosTextFile, TranslatesLineEndsAndPeeksWithoutTaking) {
     buf.fill('z');
     EXPECT_FALSE(f.read_line(buf));
     EXPECT_EQ(buf[0], 'z');
-    fs::remove(p);
 }
 
 }  // namespace
