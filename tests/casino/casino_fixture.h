@@ -22,6 +22,7 @@
 #include "shell/state/game_state.h"
 #include "support/player.h"
 #include "support/scratch_dir.h"
+#include "support/shell_start.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/window.h"
@@ -34,12 +35,6 @@ using pc98::Machine;
 struct Timeout : std::runtime_error {
     Timeout() : std::runtime_error("the flow did not end in time") {}
 };
-
-inline std::string tx_file(char tag, int entries) {
-    std::string s;
-    for (int n = 1; n <= entries; ++n) s += "\xff\r\n" + std::string(1, tag) + std::to_string(n) + "\r\n";
-    return s;
-}
 
 // A picture of one colour with a frame of another, so that a screenshot shows where it went.
 inline void write_picture(const std::string& name, int width, int height, uint8_t fill, uint8_t frame) {
@@ -73,15 +68,7 @@ protected:
         write_picture("tip.ped", 16, 16, 6, 14);
         write_picture("dentaku.pex", 152, 80, 8, 15);
         write_picture("jay1.pex", 320, 160, 4, 12);
-        text_state = TextState{};
-        driver_present = pointer_shown = mask_dialect = 0;
-        gs = GameState{};
-        yes_no_window.cancel_key = 0x1B;
-        screen_library_begin(25, 1);
-        window_engine_begin();
-        key_queue_count = 0;
-        init_state();
-        init_screens();
+        start_shell();
         gs.text_file_name = const_cast<char*>("same.tx");
         gs.money = 100;
         gs.consolation_count = 0;

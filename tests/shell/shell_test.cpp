@@ -16,6 +16,7 @@
 #include "shell/state/game_state.h"
 #include "support/player.h"
 #include "support/scratch_dir.h"
+#include "support/shell_start.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/window.h"
@@ -46,13 +47,7 @@ namespace {
 using pc98::Machine;
 using pc98::testing::TestMachine;
 
-// A .tx file whose entry n holds the one line "<tag><n>".
-std::string tx_file(char tag, int entries) {
-    std::string s;
-    for (int n = 1; n <= entries; ++n) s += "\xff\r\n" + std::string(1, tag) + std::to_string(n) + "\r\n";
-    return s;
-}
-
+using game::testing::tx_file;
 using pc98::testing::Player;
 
 class Shell : public ::testing::Test {
@@ -61,13 +56,7 @@ protected:
         std::ofstream("same.tx", std::ios::binary) << tx_file('S', 70);
         std::ofstream("fight.tx", std::ios::binary) << tx_file('F', 50);
         std::ofstream("shoukai.tx", std::ios::binary) << tx_file('K', 45);
-        text_state = TextState{};
-        driver_present = pointer_shown = mask_dialect = 0;
-        gs = GameState{};
-        yes_no_window.cancel_key = kKeyEsc;
-        screen_library_begin(25, 1);
-        init_state();
-        init_screens();
+        game::testing::start_shell();
         t_.host.set_retrace_hook([this](Machine& m) { player_.on_retrace(m); });
     }
     ~Shell() override {

@@ -19,7 +19,9 @@
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
 #include "shooting/gallery.h"
+#include "support/player.h"
 #include "support/scratch_dir.h"
+#include "support/shell_start.h"
 #include "support/test_machine.h"
 #include "ui/game_windows.h"
 #include "ui/input.h"
@@ -31,13 +33,6 @@ using pc98::Machine;
 // Colours of the test pictures.
 inline constexpr uint8_t kRangeColour = 12, kBulletColour = 6, kIconColour = 7;
 inline constexpr std::array<uint8_t, 4> kGunmanColours = {9, 10, 11, 13};
-
-// A .tx file whose entry n holds the one line "<tag><n>".
-inline std::string tx_file(char tag, int entries) {
-    std::string s;
-    for (int n = 1; n <= entries; ++n) s += "\xff\r\n" + std::string(1, tag) + std::to_string(n) + "\r\n";
-    return s;
-}
 
 inline void write_picture(const std::string& name, const piccvt::IndexedImage& image) {
     piccvt::write_file(name, piccvt::encode_picture_file(image, piccvt::storage_for_path(name)));
@@ -83,14 +78,7 @@ public:
         write_picture("gunman4.ped", test_gunman(16, 30, kGunmanColours[3]));
         std::ofstream("same.tx", std::ios::binary) << tx_file('S', 70);
         std::ofstream("fight.tx", std::ios::binary) << tx_file('F', 50);
-
-        text_state = TextState{};
-        driver_present = pointer_shown = mask_dialect = 0;
-        gs = GameState{};
-        yes_no_window.cancel_key = kKeyEsc;
-        screen_library_begin(25, 1);
-        init_state();
-        init_screens();
+        start_shell();
         fill_random_table();
         gs.sound_on = 0;  // no music files here: the selectors only record their music
         t_.host.set_retrace_hook([this](Machine& m) { on_retrace(m); });
@@ -110,14 +98,9 @@ public:
         return c;
     }
 
-    bool prompt_shown() {
-        const auto rows = pc98::host::text_rows(t_.machine.state());
-        return rows[23].find("▼") != std::string::npos || rows[24].find("▼") != std::string::npos;
-    }
+    bool prompt_shown() { return pc98::testing::prompt_shown(pc98::host::text_rows(t_.machine.state())); }
     bool text_shown(const std::string& text) {
-        for (const std::string& row : pc98::host::text_rows(t_.machine.state()))
-            if (row.find(text) != std::string::npos) return true;
-        return false;
+        return pc98::testing::rows_show(pc98::host::text_rows(t_.machine.state()), text);
     }
 
     void click(int x, int y) {

@@ -16,9 +16,22 @@
 
 namespace pc98::testing {
 
+using Rows = std::array<std::string, kTextRows>;
+
+// Whether one of the rows holds `text`.
+inline bool rows_show(const Rows& rows, const std::string& text) {
+    for (const std::string& row : rows)
+        if (row.find(text) != std::string::npos) return true;
+    return false;
+}
+// Whether a page prompt (▼) waits at the end of the text window.
+inline bool prompt_shown(const Rows& rows) {
+    return rows[23].find("▼") != std::string::npos || rows[24].find("▼") != std::string::npos;
+}
+
 class Player {
 public:
-    using Rows = std::array<std::string, kTextRows>;
+    using Rows = pc98::testing::Rows;
 
     void add(std::string when, std::function<void(Machine&)> act) { steps_.push_back({std::move(when), std::move(act)}); }
     void click(std::string when, int x, int y, bool right = false) {
@@ -36,8 +49,7 @@ public:
     void on_retrace(Machine& m) {
         if (--quiet_ > 0) return;
         const Rows rows = host::text_rows(m.state());
-        const bool prompt = rows[23].find("▼") != std::string::npos || rows[24].find("▼") != std::string::npos;
-        if (prompt && answer_prompts) {
+        if (prompt_shown(rows) && answer_prompts) {
             // A prompt seen while no key waits is a new one: the last key ended the one before.
             if (m.state().keyboard.count == 0) {
                 pages.push_back(rows);
@@ -45,10 +57,7 @@ public:
             }
             return;
         }
-        if (steps_.empty()) return;
-        bool shown = false;
-        for (const std::string& row : rows) shown = shown || row.find(steps_.front().when) != std::string::npos;
-        if (!shown) return;
+        if (steps_.empty() || !rows_show(rows, steps_.front().when)) return;
         steps_.front().act(m);
         steps_.pop_front();
         quiet_ = 12;  // the driver holds a click for 8 retraces: let it end before the next step
@@ -59,8 +68,7 @@ public:
     // Whether some prompted page showed `text` on one of its rows.
     bool saw(const std::string& text) const {
         for (const Rows& rows : pages)
-            for (const std::string& row : rows)
-                if (row.find(text) != std::string::npos) return true;
+            if (rows_show(rows, text)) return true;
         return false;
     }
     // The first word of each page's row 20 (where the text window starts), in order.
