@@ -307,18 +307,21 @@ TEST_F(Gallery, AHitFillsTheNextDamageBlockAndTheFourteenthEndsTheBout) {
 struct Animations {
     bool runner = false;
     std::set<int16_t> flash_places;
+
+    // Called at each retrace.
+    void look(GalleryTest& t) {
+        // The runner's first and last frames: no gunman of the flash sequence stands there.
+        for (const int16_t k : {int16_t{0}, int16_t{kRunnerFrames - 1}})
+            if (t.pixel(0, runner_x(k) + 8, kRunnerY + 15) == kGunmanColours[3]) runner = true;
+        if (gs.gunman_visible && gs.gunman_position >= 20) flash_places.insert(gs.gunman_position);
+    }
 };
 
 TEST_F(Gallery, PositionsSixteenAndSeventeenAnimateOnTimeOut) {
     sheet_built();
     for (const int16_t position : {int16_t{16}, int16_t{17}}) {
         Animations seen;
-        each_retrace = [this, &seen](Machine&) {
-            // The runner's first and last frames: no gunman of the flash sequence stands there.
-            for (const int16_t k : {int16_t{0}, int16_t{kRunnerFrames - 1}})
-                if (pixel(0, runner_x(k) + 8, kRunnerY + 15) == kGunmanColours[3]) seen.runner = true;
-            if (gs.gunman_visible && gs.gunman_position >= 20) seen.flash_places.insert(gs.gunman_position);
-        };
+        each_retrace = [this, &seen](Machine&) { seen.look(*this); };
         fill_table(position);
         gs.target_position = 0;
         gs.bout_quota = 10;
@@ -336,12 +339,7 @@ TEST_F(Gallery, PositionsSixteenAndSeventeenDoNotAnimateWhenTheStandoffEndsOther
     for (const int16_t position : {int16_t{16}, int16_t{17}}) {
         // The quota already reached: the first poll ends the standoff.
         Animations seen;
-        each_retrace = [this, &seen](Machine&) {
-            // The runner's first and last frames: no gunman of the flash sequence stands there.
-            for (const int16_t k : {int16_t{0}, int16_t{kRunnerFrames - 1}})
-                if (pixel(0, runner_x(k) + 8, kRunnerY + 15) == kGunmanColours[3]) seen.runner = true;
-            if (gs.gunman_visible && gs.gunman_position >= 20) seen.flash_places.insert(gs.gunman_position);
-        };
+        each_retrace = [this, &seen](Machine&) { seen.look(*this); };
         fill_table(position);
         gs.target_position = 0;
         gs.bout_kills = 0;
