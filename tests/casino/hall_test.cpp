@@ -33,6 +33,13 @@ protected:
         player_.click("S19", x, y);
         player_.click("S19", kEnterX, kEnterY);
     }
+    // 10 on the odd numbers, confirmed.
+    void ten_on_the_odd_numbers() {
+        player_.click("S18", kOddX, kOddY);
+        player_.click("S19", kOneX, kOneY);
+        stake(kZeroX, kZeroY);
+        player_.click("S21", kYesX, kQuestionY);
+    }
 };
 
 TEST_F(Hall, TheMainMenuReactsAgainAfterTheHallAndAfterTheRace) {
@@ -65,11 +72,7 @@ TEST_F(Hall, TheMainMenuReactsAgainAfterTheHallAndAfterTheRace) {
 
 TEST_F(Hall, ASpinOnTheOddNumbersPaysTwiceTheStake) {
     gs.random_table.fill(17);  // every draw of the spin is 17
-    player_.click("S18", kOddX, kOddY);
-    player_.click("S19", kOneX, kOneY);
-    player_.click("S19", kZeroX, kZeroY);
-    player_.click("S19", kEnterX, kEnterY);
-    player_.click("S21", kYesX, kQuestionY);
+    ten_on_the_odd_numbers();
     leave();
     run_casino_hall();
     EXPECT_TRUE(player_.done());
@@ -123,11 +126,7 @@ TEST_F(Hall, EscapeOnTheCalculatorAfterARaidBringsTheRaidBackAndTheCalculatorAga
 TEST_F(Hall, AFortuneIsCappedBackTo100) {
     gs.money = 995;
     gs.random_table.fill(17);
-    player_.click("S18", kOddX, kOddY);
-    player_.click("S19", kOneX, kOneY);
-    player_.click("S19", kZeroX, kZeroY);
-    player_.click("S19", kEnterX, kEnterY);
-    player_.click("S21", kYesX, kQuestionY);
+    ten_on_the_odd_numbers();
     leave();
     run_casino_hall();
     EXPECT_TRUE(player_.done());
