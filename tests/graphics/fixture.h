@@ -4,17 +4,15 @@
 
 #include <gtest/gtest.h>
 
-#include "host/headless_host.h"
-#include "machine/machine.h"
 #include "screen/graphics.h"
 #include "screen/text.h"
+#include "support/test_machine.h"
 
 namespace game::testing {
 
 class GraphicsFixture : public ::testing::Test {
 protected:
-    GraphicsFixture() : host_({}), machine_(pc98::MachineConfig{}, host_) {
-        pc98::set_current_machine(&machine_);
+    GraphicsFixture() {
         text_state = TextState{};
         text_state.rows = 25;
         text_state.row_height = 16;
@@ -23,19 +21,12 @@ protected:
         graphics_color(0, 0, 7, 2);
         graphics_view(0, 0, 639, 399, 255, 255);
     }
-    ~GraphicsFixture() override { pc98::set_current_machine(nullptr); }
-
-    pc98::Machine& m() { return machine_; }
+    pc98::Machine& m() { return t_.machine; }
     uint8_t& byte(int page, int plane, int offset) {
-        return machine_.plane(page, plane)[static_cast<size_t>(offset)];
+        return t_.machine.plane(page, plane)[static_cast<size_t>(offset)];
     }
     // The colour number of a pixel of a page.
-    int pixel(int x, int y, int page = 0) {
-        int c = 0;
-        for (int p = 0; p < 4; ++p)
-            c |= ((byte(page, p, y * 80 + x / 8) >> (7 - x % 8)) & 1) << p;
-        return c;
-    }
+    int pixel(int x, int y, int page = 0) { return pc98::testing::pixel(t_.machine, page, x, y); }
     // Pixels of colour c in a rectangle.
     int count(int c, int x1 = 0, int y1 = 0, int x2 = 639, int y2 = 399, int page = 0) {
         int n = 0;
@@ -44,12 +35,11 @@ protected:
         return n;
     }
     void fill_page(int page, uint8_t v) {
-        for (int p = 0; p < 4; ++p) std::fill(machine_.plane(page, p).begin(), machine_.plane(page, p).end(), v);
+        for (int p = 0; p < 4; ++p) std::fill(t_.machine.plane(page, p).begin(), t_.machine.plane(page, p).end(), v);
     }
 
 private:
-    pc98::host::HeadlessHost host_;
-    pc98::Machine machine_;
+    pc98::testing::TestMachine t_;
 };
 
 }  // namespace game::testing

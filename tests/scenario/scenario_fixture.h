@@ -41,17 +41,7 @@ protected:
     }
 
     // Text row y as UTF-8, trailing spaces dropped.
-    std::string row(int y) {
-        std::vector<uint16_t> codes(80);
-        const auto text = machine().text_memory();
-        for (size_t x = 0; x < 80; ++x) {
-            const size_t at = (static_cast<size_t>(y) * 80 + x) * 2;
-            codes[x] = static_cast<uint16_t>(text[at] | text[at + 1] << 8);
-        }
-        std::string s = pc98::cells_row_to_utf8(codes);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
+    std::string row(int y) { return pc98::testing::memory_row(machine(), y); }
     uint8_t attr(int x, int y) {
         return machine().text_memory()[pc98::kTextPlaneBytes + (static_cast<size_t>(y) * 80 + x) * 2];
     }

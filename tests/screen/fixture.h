@@ -5,21 +5,16 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless_host.h"
 #include "machine/cp932.h"
-#include "machine/machine.h"
 #include "screen/keyboard.h"
 #include "screen/mouse.h"
 #include "screen/text.h"
+#include "support/test_machine.h"
 
 namespace game::testing {
 
-struct ScreenMachine {
-    pc98::host::HeadlessHost host{pc98::host::HeadlessOptions{}};
-    pc98::Machine machine;
-
-    explicit ScreenMachine(const pc98::MachineConfig& config = {}) : machine(config, host) {
-        pc98::set_current_machine(&machine);
+struct ScreenMachine : pc98::testing::TestMachine {
+    explicit ScreenMachine(const pc98::MachineConfig& config = {}) : TestMachine(config) {
         text_state = TextState{};
         text_state.cursor_visible = 0;  // most tests look at memory, not at the console cursor
         key_queue_count = 0;
@@ -28,7 +23,6 @@ struct ScreenMachine {
         driver_present = pointer_shown = mask_dialect = 0;
         mouse_regs = {};
     }
-    ~ScreenMachine() { pc98::set_current_machine(nullptr); }
 
     pc98::MachineState& state() { return machine.state(); }
 
@@ -45,18 +39,7 @@ struct ScreenMachine {
     }
 
     // Row y as UTF-8, trailing blanks removed.
-    std::string row(int y) {
-        std::array<uint16_t, 80> codes;
-        for (int x = 0; x < 80; ++x) codes[static_cast<size_t>(x)] = code(x, y);
-        std::string s = pc98::cells_row_to_utf8(codes);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
-
-    void retraces(uint64_t n) {
-        const uint64_t until = machine.retraces() + n;
-        while (machine.retraces() < until) machine.idle();
-    }
+    std::string row(int y) { return pc98::testing::memory_row(machine, y); }
 };
 
 // UTF-8 source text as the Shift-JIS bytes the program writes.

@@ -89,14 +89,7 @@ public:
     }
 
     // The colour of a pixel of a page.
-    uint8_t pixel(int page, int x, int y) {
-        uint8_t c = 0;
-        const size_t at = static_cast<size_t>(y * 80 + x / 8);
-        const auto bit = static_cast<uint8_t>(0x80 >> (x % 8));
-        for (int p = 0; p < 4; ++p)
-            if (t_.machine.plane(page, p)[at] & bit) c = static_cast<uint8_t>(c | (1 << p));
-        return c;
-    }
+    uint8_t pixel(int page, int x, int y) { return static_cast<uint8_t>(pc98::testing::pixel(t_.machine, page, x, y)); }
 
     bool prompt_shown() { return pc98::testing::prompt_shown(pc98::host::text_rows(t_.machine.state())); }
     bool text_shown(const std::string& text) {

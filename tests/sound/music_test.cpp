@@ -11,6 +11,7 @@
 #include "shell/state/game_state.h"
 #include "sound/music.h"
 #include "support/scratch_dir.h"
+#include "support/test_machine.h"
 
 #include "host/headless_host.h"
 #include "machine/machine.h"
@@ -62,17 +63,7 @@ protected:
         pc98::set_current_machine(nullptr);
     }
 
-    std::string row(int y) {
-        std::vector<uint16_t> codes(80);
-        const auto text = machine_.text_memory();
-        for (size_t x = 0; x < 80; ++x) {
-            const size_t i = (static_cast<size_t>(y) * 80 + x) * 2;
-            codes[x] = static_cast<uint16_t>(text[i] | text[i + 1] << 8);
-        }
-        std::string s = pc98::cells_row_to_utf8(codes);
-        while (!s.empty() && s.back() == ' ') s.pop_back();
-        return s;
-    }
+    std::string row(int y) { return pc98::testing::memory_row(machine_, y); }
     std::vector<std::string> take_log() { return std::exchange(host_.log, {}); }
 
     pc98::testing::ScratchDir scratch_{"music_test"};

@@ -79,15 +79,7 @@ protected:
     }
 
     // The colour number of a pixel of graphics page 0.
-    int pixel(int x, int y) {
-        int c = 0;
-        const size_t off = static_cast<size_t>(y * pc98::kBytesPerLine + x / 8);
-        const uint8_t bit = static_cast<uint8_t>(0x80 >> (x % 8));
-        for (int p = 0; p < pc98::kPlaneCount; ++p) {
-            if (m.plane(0, p)[off] & bit) c |= 1 << p;
-        }
-        return c;
-    }
+    int pixel(int x, int y) { return pc98::testing::pixel(m, 0, x, y); }
     // Text row as UTF-8, trailing blanks removed.
     std::string row_text(int row) { return pc98::host::text_rows(m.state())[static_cast<size_t>(row)]; }
 };
