@@ -50,28 +50,23 @@ Canvas draw_wheel(double turn) {
         // Angle clockwise from the top, in pockets.
         double a = std::atan2(dx, -dy);
         if (a < 0) a += 2 * kPi;
+        // The pocket at this angle, turned with the wheel, and how far into it the angle is.
+        const double p = a / pocket + turn;
+        const double frac = p - std::floor(p);
+        const int idx = static_cast<int>(std::floor(p)) % 38;
+        const int pocket_col = pocket_colour(kWheelOrder[static_cast<std::size_t>((idx + 38) % 38)]);
         if (d > 96.5) return -1;
         if (d > 91) {   // wooden rim, lit from the upper left
             const double light = 0.5 - 0.5 * (dx + dy) / d;
             return ramp(x, y, light * 0.9 + (d > 95 ? -0.3 : 0.0), {kMahogany, kBrown, kOrange});
         }
         if (d > 89.5) return kYellow;
-        if (d > kTrackOuter) {   // the number ring: one coloured segment per pocket
-            const double p = a / pocket + turn;
-            const double frac = p - std::floor(p);
-            if (frac < 0.08) return kYellow;
-            const int idx = static_cast<int>(std::floor(p)) % 38;
-            return pocket_colour(kWheelOrder[static_cast<std::size_t>((idx + 38) % 38)]);
-        }
+        if (d > kTrackOuter) return frac < 0.08 ? kYellow : pocket_col;   // the number ring: one segment per pocket
         if (d >= kTrackInner) return kMahogany;
         if (d > 42.5) return kYellow;
-        if (d > 30) {   // inner ring of pocket colours, turning with the wheel
-            const double p = a / pocket + turn;
-            const double frac = p - std::floor(p);
+        if (d > 30) {   // inner ring of pocket colours
             if (frac < 0.12) return kBrown;
-            const int idx = static_cast<int>(std::floor(p)) % 38;
-            const int col = pocket_colour(kWheelOrder[static_cast<std::size_t>((idx + 38) % 38)]);
-            return d > 37 ? col : blend(x, y, 0.5, col, kBrown);
+            return d > 37 ? pocket_col : blend(x, y, 0.5, pocket_col, kBrown);
         }
         // The cone: wood shaded towards the turret, with four spokes.
         const double spoke_a = a + turn * pocket;
