@@ -174,10 +174,6 @@ void Canvas::stroke(const std::vector<Point>& points, int colour, double thickne
         line(points[i].x, points[i].y, points[i + 1].x, points[i + 1].y, colour, thickness);
 }
 
-void Canvas::replace(int x0, int y0, int x1, int y1, int from, int to) {
-    shade(x0, y0, x1, y1, [&](int x, int y) { return get(x, y) == from ? to : -1; });
-}
-
 void Canvas::outline_against(int exclude, int outline_colour) {
     const std::vector<std::uint8_t> before = pixels_;
     auto at = [&](int x, int y) -> int {
@@ -207,18 +203,6 @@ int Canvas::text(int x, int y, std::string_view utf8, int colour, int scale) {
         cx += g.width * scale;
     }
     return cx - x;
-}
-
-int Canvas::text_vertical(int x, int y, std::string_view utf8, int colour, int scale) {
-    int cy = y;
-    for (const Glyph& g : glyphs(utf8)) {
-        const int off = (16 - g.width) / 2 * scale;
-        for (int gy = 0; gy < 16; ++gy)
-            for (int gx = 0; gx < g.width; ++gx)
-                if (glyph_bit(g, gx, gy)) fill_rect(x + off + gx * scale, cy + gy * scale, x + off + gx * scale + scale - 1, cy + gy * scale + scale - 1, colour);
-        cy += 16 * scale;
-    }
-    return cy - y;
 }
 
 int Canvas::text_bordered(int x, int y, std::string_view utf8, int colour, int border, int scale) {

@@ -46,8 +46,6 @@ public:
     // A filled quadratic-ish stroke: a polyline of thick segments through the points.
     void stroke(const std::vector<Point>& points, int colour, double thickness);
 
-    // Replaces colour `from` by `to` inside the box (used for outlines and recolouring).
-    void replace(int x0, int y0, int x1, int y1, int from, int to);
     // Draws `colour` on every pixel of `where` colour that touches a pixel of another colour that
     // is not `where` and not `colour`: an outline around regions.
     void outline_against(int region_colour_exclude, int outline_colour);
@@ -57,7 +55,6 @@ public:
     // Text from UTF-8 through the font ROM: 8x16 single-byte and 16x16 two-byte characters, each
     // pixel drawn as a scale x scale block. Returns the width drawn.
     int text(int x, int y, std::string_view utf8, int colour, int scale = 1);
-    int text_vertical(int x, int y, std::string_view utf8, int colour, int scale = 1);
     // The text with a one-pixel border of `border` around every glyph pixel.
     int text_bordered(int x, int y, std::string_view utf8, int colour, int border, int scale = 1);
     static int text_width(std::string_view utf8, int scale = 1);
