@@ -46,9 +46,9 @@ public:
     // A filled quadratic-ish stroke: a polyline of thick segments through the points.
     void stroke(const std::vector<Point>& points, int colour, double thickness);
 
-    // Draws `colour` on every pixel of `where` colour that touches a pixel of another colour that
-    // is not `where` and not `colour`: an outline around regions.
-    void outline_against(int region_colour_exclude, int outline_colour);
+    // Draws `outline_colour` on every pixel not of colour `exclude` that touches one of that
+    // colour or the canvas edge: an outline along the inside of every region's border.
+    void outline_against(int exclude, int outline_colour);
     // Copies every pixel of `figure` but colour 0 here, with its top-left corner at ox, oy.
     void overlay(const Canvas& figure, int ox, int oy);
 
