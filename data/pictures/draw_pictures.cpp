@@ -31,6 +31,13 @@ int write(const art::PictureSource& source, const std::string& png, const std::s
     return 0;
 }
 
+const art::PictureSource* find_picture(const std::string& name) {
+    for (const auto& p : art::all_pictures())
+        if (p.name == name) return &p;
+    std::fprintf(stderr, "draw_pictures: no picture named %s\n", name.c_str());
+    return nullptr;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -42,33 +49,30 @@ int main(int argc, char** argv) {
         if (argc == 5 && std::string(argv[1]) == "--view") {
             // A preview for people: the picture enlarged, colour 0 shown as dark grey checks.
             const int scale = std::stoi(argv[2]);
-            for (const auto& p : art::all_pictures()) {
-                if (p.name != argv[3]) continue;
-                const art::Canvas canvas = p.draw();
-                piccvt::RgbaImage image;
-                image.width = canvas.width() * scale;
-                image.height = canvas.height() * scale;
-                image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
-                for (int y = 0; y < image.height; ++y)
-                    for (int x = 0; x < image.width; ++x) {
-                        const int index = canvas.get(x / scale, y / scale);
-                        piccvt::Rgba c = piccvt::grb_to_rgba(canvas.palette()[static_cast<std::size_t>(index)]);
-                        if (p.transparent && index == 0) c = ((x / 8 + y / 8) % 2) ? piccvt::Rgba{40, 40, 60, 255} : piccvt::Rgba{60, 60, 80, 255};
-                        image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] = c;
-                    }
-                piccvt::write_png(argv[4], image);
-                return 0;
-            }
-            return 1;
+            const art::PictureSource* p = find_picture(argv[3]);
+            if (p == nullptr) return 1;
+            const art::Canvas canvas = p->draw();
+            piccvt::RgbaImage image;
+            image.width = canvas.width() * scale;
+            image.height = canvas.height() * scale;
+            image.pixels.resize(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+            for (int y = 0; y < image.height; ++y)
+                for (int x = 0; x < image.width; ++x) {
+                    const int index = canvas.get(x / scale, y / scale);
+                    piccvt::Rgba c = piccvt::grb_to_rgba(canvas.palette()[static_cast<std::size_t>(index)]);
+                    if (p->transparent && index == 0) c = ((x / 8 + y / 8) % 2) ? piccvt::Rgba{40, 40, 60, 255} : piccvt::Rgba{60, 60, 80, 255};
+                    image.pixels[static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x)] = c;
+                }
+            piccvt::write_png(argv[4], image);
+            return 0;
         }
         if (argc != 4) {
-            std::fputs("usage: draw_pictures NAME OUT.png OUT.pal | draw_pictures --list\n", stderr);
+            std::fputs("usage: draw_pictures NAME OUT.png OUT.pal | draw_pictures --list | draw_pictures --view SCALE NAME OUT.png\n",
+                       stderr);
             return 2;
         }
-        for (const auto& p : art::all_pictures())
-            if (p.name == argv[1]) return write(p, argv[2], argv[3]);
-        std::fprintf(stderr, "draw_pictures: no picture named %s\n", argv[1]);
-        return 1;
+        const art::PictureSource* p = find_picture(argv[1]);
+        return p == nullptr ? 1 : write(*p, argv[2], argv[3]);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "draw_pictures: %s: %s\n", argv[1], e.what());
         return 1;
