@@ -7,6 +7,9 @@
 #                                       until the money is 0 and the program ends
 # Screenshots stay in $CASINO_SHOTS when it is set.
 set -euo pipefail
+# The quit region, the yes/no buttons and the calculator.
+# shellcheck source-path=SCRIPTDIR source=../support/orba1_places.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/orba1_places.sh"
 bin=$(cd "$1" && pwd)
 game=$(cd "$2" && pwd)
 what=$3
@@ -23,22 +26,9 @@ run() { "$bin/pc98run" --headless --clock 12:00:00 --max-seconds 900 "$@"; }
 status_of() { local s=0; "$@" >"$work/out.txt" 2>&1 || s=$?; echo $s; }
 row() { sed -n "$(($2 + 1))p" "$1"; }  # row N (from 0) of a text dump
 
-# Regions of the main menu, the calculator (drawn at 176,93) and the yes/no question.
+# Regions of the main menu.
 casino_region='200 170'
 race_region='340 280'
-quit_region='490 280'
-declare -A key=([1]='188 102' [2]='212 102' [3]='240 104' [4]='187 128' [5]='215 128'
-                [6]='240 128' [7]='186 153' [8]='214 155' [9]='238 151' [0]='263 154')
-enter='298 150'
-yes='550 278'
-no='600 278'
-
-# Types an amount on the calculator, then enter.
-type_amount() {
-  local digits=$1 i
-  for ((i = 0; i < ${#digits}; i++)); do printf 'click %s\nwait 20\n' "${key[${digits:i:1}]}"; done
-  printf 'click %s\n' "$enter"
-}
 
 # The money the settlement should leave: before the spin, stake, bet (47 odd) and the line.
 settled_money() {

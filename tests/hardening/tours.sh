@@ -5,12 +5,8 @@
 # A click only ends a prompt that is waiting (the button is read, not queued), so every
 # prompt answered was on the screen in the shot taken just before its click.
 
-quit_region='490 280'
-yes='550 278'
-no='600 278'
-declare -A calc_key=([1]='188 102' [2]='212 102' [3]='240 104' [4]='187 128' [5]='215 128'
-                     [6]='240 128' [7]='186 153' [8]='214 155' [9]='238 151' [0]='263 154')
-calc_enter='298 150'
+# shellcheck source-path=SCRIPTDIR source=../support/orba1_places.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../support/orba1_places.sh"
 _shot=0
 
 # N prompts' worth of answers, W retraces apart, each after a shot aNNN (none when TOUR_SHOTS=0).
@@ -22,12 +18,6 @@ answer() {
     [ "${TOUR_SHOTS:-1}" = 0 ] || printf 'shot a%04d\n' "$_shot"
     printf 'click 320 8\n'
   done
-}
-
-type_amount() {
-  local digits=$1 i
-  for ((i = 0; i < ${#digits}; i++)); do printf 'click %s\nwait 20\n' "${calc_key[${digits:i:1}]}"; done
-  printf 'click %s\n' "$calc_enter"
 }
 
 # Retraces a scroll script takes to roll up at ROWS rows a line: every line a row step of 15

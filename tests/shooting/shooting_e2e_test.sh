@@ -6,6 +6,9 @@
 #                                        the system menu opens, "戻る" closes it, play goes on
 # Screenshots stay in $SHOOTING_SHOTS when it is set.
 set -euo pipefail
+# The quit region, the yes/no buttons and the calculator.
+# shellcheck source-path=SCRIPTDIR source=../support/orba1_places.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/orba1_places.sh"
 bin=$(cd "$1" && pwd)
 game=$(cd "$2" && pwd)
 what=$3
@@ -21,8 +24,6 @@ row() { sed -n "$(($2 + 1))p" "$1"; }  # row N (from 0) of a text dump
 numbers() { row "$1" "$2" | grep -oE '[0-9]+' | tr '\n' ' ' | sed 's/ $//'; }
 
 shooting_region='200 280'
-quit_region='490 280'
-no='600 278'
 corner='620 30'
 back='580 207'
 
