@@ -65,23 +65,19 @@ constexpr ShiftCase kShiftCases[] = {
     {0x0D, false, 0x0D}, {0x7F, false, 0x7F}, {0x1E, false, 0x1E},
 };
 
-TEST(ShiftTranslation, PolledKeys) {
+// Each case typed on a machine of its own, then taken by `take`.
+void expect_shift_translations(uint16_t (*take)()) {
     for (const ShiftCase& c : kShiftCases) {
         ScreenMachine t;
         t.machine.set_modifiers(c.shift, false);
         type(t.machine, {c.code});
-        EXPECT_EQ(poll_key(), c.want) << int{c.code} << (c.shift ? " with SHIFT" : "");
+        EXPECT_EQ(take(), c.want) << int{c.code} << (c.shift ? " with SHIFT" : "");
     }
 }
 
-TEST(ShiftTranslation, KeysReadWhileWaiting) {
-    for (const ShiftCase& c : kShiftCases) {
-        ScreenMachine t;
-        t.machine.set_modifiers(c.shift, false);
-        type(t.machine, {c.code});
-        EXPECT_EQ(read_key(), c.want) << int{c.code} << (c.shift ? " with SHIFT" : "");
-    }
-}
+TEST(ShiftTranslation, PolledKeys) { expect_shift_translations(poll_key); }
+
+TEST(ShiftTranslation, KeysReadWhileWaiting) { expect_shift_translations(read_key); }
 
 TEST(ShiftTranslation, SpecialKeysThroughTheLibrarysKeyTable) {
     ScreenMachine t;
