@@ -59,8 +59,7 @@ void type_digit(int16_t digit) {
 void validate_entry() {
     gs.entered_amount = entry_value();
     if (gs.entered_amount == 0) {
-        gs.text_entry = gs.entry_limit_mode == 0 ? 22 : 33;
-        show_same_low();
+        show_entry(show_same_low, gs.entry_limit_mode == 0 ? 22 : 33);
         clear_entry();
     }
     const auto amount = static_cast<uint16_t>(gs.entered_amount);
@@ -68,15 +67,13 @@ void validate_entry() {
         refuse_entry();
     }
     if (static_cast<uint16_t>(gs.entered_amount) > static_cast<uint16_t>(gs.money)) {
-        gs.text_entry = 24;
-        show_same_low();
+        show_entry(show_same_low, 24);
         clear_entry();
     }
 }
 
 void refuse_entry() {
-    gs.text_entry = 2;
-    show_same_low();
+    show_entry(show_same_low, 2);
     clear_entry();
 }
 
@@ -125,14 +122,12 @@ void run_calculator(int16_t x, int16_t y) {
                 if (gs.raid_happened == 1) {
                     // No escape after a raid: the raid picture again, then the calculator anew.
                     run_raid();
-                    gs.text_entry = 87;
-                    show_same_page();
+                    show_entry(show_same_page, 87);
                     show_roulette_screen();
                     show_ball();
                     text_begin();
                     music_casino2();
-                    gs.text_entry = 19;
-                    show_same_lines();
+                    show_entry(show_same_lines, 19);
                     draw = true;
                     break;
                 }

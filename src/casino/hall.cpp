@@ -51,8 +51,7 @@ void show_money(int16_t row) {
 
 void stake_bet() {
     text_clear_rect(0, 20, 79, 24);
-    gs.text_entry = 19;
-    show_same_low();
+    show_entry(show_same_low, 19);
     run_calculator(kCalculatorX, kCalculatorY);
     if (gs.calculator_exit == static_cast<int16_t>(kEscapeExit) && gs.raid_happened != 1) {
         text_begin();
@@ -65,8 +64,7 @@ void stake_bet() {
         text_begin();
         return;
     }
-    gs.text_entry = 21;
-    show_same_low();
+    show_entry(show_same_low, 21);
     set_text_attr(kYellow);
     show_money(kMoneyRow);
     ask_yes_no();

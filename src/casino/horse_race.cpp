@@ -117,8 +117,7 @@ Bet betting_turn() {
     prompt_and_clear_low();
 
     set_text_attr(kWhite);
-    gs.text_entry = 29;
-    show_same_low();
+    show_entry(show_same_low, 29);
     gs.entry_limit_mode = 1;
     run_calculator(kCalculatorX, kCalculatorY);
     gs.entry_limit_mode = 0;
@@ -140,8 +139,7 @@ Bet betting_turn() {
     draw_horses(0);
     clear_race_area();
     set_text_attr(kWhite);
-    gs.text_entry = course_of(gs.race_course).base;
-    show_same_low();
+    show_entry(show_same_low, course_of(gs.race_course).base);
     prompt_and_clear_low();
     music_keiba3();
     return Bet::Placed;
@@ -152,8 +150,7 @@ void finish(int16_t w) {
     const auto wi = static_cast<size_t>(w);
     sound_driver_call(gs.current_music, MUSIC_MODE_STOP);
     ++gs.races_lost;
-    gs.text_entry = 42;
-    show_same_low();
+    show_entry(show_same_low, 42);
     prompt_and_clear_low();
     text_printf_at(2, 22, kWinnerFormat, w + 1);
     music_charge();
@@ -163,16 +160,13 @@ void finish(int16_t w) {
     text_clear_rect(0, 22, 79, 24);
     if (w + 1 == gs.chosen_horse) {
         const int16_t prize = race_prize(w);
-        gs.text_entry = 31;
-        show_same_low();
+        show_entry(show_same_low, 31);
         text_printf_at(2, 23, kPrizeFormat, prize);
     } else {
-        gs.text_entry = 32;
-        show_same_low();
+        show_entry(show_same_low, 32);
     }
     prompt_and_clear_low();
-    gs.text_entry = 43;
-    show_same_low();
+    show_entry(show_same_low, 43);
     prompt_and_clear_low();
     check_broke();
     check_money_cap();

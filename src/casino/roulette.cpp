@@ -278,8 +278,7 @@ void settle_roulette(int16_t n) {
         text_printf_at(2, 23, kWinningsFormat, payout);
         gs.money = static_cast<int16_t>(gs.money + payout);
     } else {
-        gs.text_entry = 32;
-        show_same_low();
+        show_entry(show_same_low, 32);
     }
     show_money(kMoneyRow);
     page_prompt();

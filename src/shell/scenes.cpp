@@ -173,18 +173,15 @@ void shooting_series() {
     gs.gallery_mode = 9;
     music_combat2();
     build_gunfight_sheet();
-    gs.text_entry = 66;
-    show_same_page();
-    gs.text_entry = 67;
-    show_same_page();
+    show_entry(show_same_page, 66);
+    show_entry(show_same_page, 67);
     sound_driver_call(gs.current_music, MUSIC_MODE_STOP);
     for (;;) {
         run_bout(gs.palette_choice);
         if (gs.bout_kills >= gs.bout_quota) show_entry(show_fight_page, 27);
         show_bout_results();
         show_bout_comments();
-        gs.text_entry = 65;
-        show_same_lines();
+        show_entry(show_same_lines, 65);
         ask_yes_no();
         clear_text_screen();
         if (gs.answer_yes != 1) break;

@@ -114,8 +114,7 @@ void take_shot() {
     gs.shot_pending = 1;
     if (inside && gs.gunman_visible == 1) {
         ++gs.gunmen_hit;
-        gs.text_entry = kGunmanDowned;
-        show_same_lines();
+        show_entry(show_same_lines, kGunmanDowned);
         hide_gunman();
         wait_ticks(kHitTicks);
         music_hit();
@@ -137,8 +136,7 @@ void gunman_fires() {
     if (draw_random(kHitBound) > kHitAbove) {
         ++gs.player_hits_taken;
         flash_screen();
-        gs.text_entry = kPlayerHit;
-        show_same_lines();
+        show_entry(show_same_lines, kPlayerHit);
         wait_ticks(kWoundTicks);
         music_hit();
         ++gs.damage_count;
@@ -174,8 +172,7 @@ int16_t run_standoff() {
             if (read_button_press() == 1) take_shot();
             if (gs.bout_kills >= gs.bout_quota) {
                 music_vic2();
-                gs.text_entry = kQuotaReached;
-                show_same_page();
+                show_entry(show_same_page, kQuotaReached);
                 stop_interval_timer();
                 return 0;
             }
@@ -184,8 +181,7 @@ int16_t run_standoff() {
                 copy_rect(1, kMagazinePatch, 0, static_cast<int16_t>(112 - kMagazineIconStep * gs.magazines_used),
                           kMagazineIconY);
                 ++gs.magazines_used;
-                gs.text_entry = kMagazineEmpty;
-                show_fight_lines();
+                show_entry(show_fight_lines, kMagazineEmpty);
                 if (gs.magazines_used >= kMagazines) {
                     out_of_ammunition();
                     return 0;
@@ -233,8 +229,7 @@ void run_bout(int16_t palette_choice) {
     gs.shots_fired = gs.gunmen_hit = gs.enemy_shots = gs.player_hits_taken = 0;
     gs.hit_rate = gs.shots_left = gs.gunmen_missed = 0;
 
-    gs.text_entry = kBoutStart;
-    show_same_page();
+    show_entry(show_same_page, kBoutStart);
     wait_ticks(kStartTicks);
 
     for (;;) {

@@ -66,8 +66,7 @@ void load_range() {
 
 void build_gunfight_sheet() {
     load_range();
-    gs.text_entry = kSheetTextEntry;
-    show_same_lines();
+    show_entry(show_same_lines, kSheetTextEntry);
 
     graphics_screen(3, 0, 0, kShown);
     copy_page_rect(0, 0, 0, 639, 399, 1, 0, 0, kAllPlanes);

@@ -42,8 +42,7 @@ uint8_t sound_driver_call(const char* name, int16_t mode) {
         // It records the request, not whether the driver took it.
         gs.music_playing = 1;
         if (result != 0) {
-            gs.text_entry = kRefusedMusicEntry;
-            show_same_page();
+            show_entry(show_same_page, kRefusedMusicEntry);
         }
     } else {
         // Quirk kept: a mode other than 0 and 1 sends a play request but records a stop.
