@@ -14,6 +14,8 @@
 #include <memory>
 #include <utility>
 
+#include "source_lines.h"
+
 namespace mml {
 
 std::string Diagnostic::to_string() const {
@@ -258,23 +260,9 @@ void parse_fm_operator(LineScanner& s, FmOperator& op) {
     s.expect_end("the operator row");
 }
 
-std::vector<std::string_view> split_lines(std::string_view source) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start <= source.size()) {
-        size_t end = source.find('\n', start);
-        if (end == std::string_view::npos) end = source.size();
-        std::string_view line = source.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
-
 Lines read_lines(std::string_view source) {
     Lines out;
-    const std::vector<std::string_view> lines = split_lines(source);
+    const std::vector<std::string_view> lines = tools::source_lines(source);
     // An @fm header waiting for its operator rows.
     int pending_fm = -1;
     Pos pending_at;

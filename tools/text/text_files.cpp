@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "source_lines.h"
 #include "text/cp932.h"
 
 namespace txconv {
@@ -19,21 +20,6 @@ struct Failure {
 };
 
 [[noreturn]] void fail(int line, int column, std::string text) { throw Failure{{line, column, std::move(text)}}; }
-
-// Lines of a UTF-8 source: split at LF, a CR before it dropped; a final LF ends the last line.
-std::vector<std::string_view> source_lines(std::string_view s) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (start < s.size()) {
-        size_t end = s.find('\n', start);
-        if (end == std::string_view::npos) end = s.size();
-        std::string_view line = s.substr(start, end - start);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        lines.push_back(line);
-        start = end + 1;
-    }
-    return lines;
-}
 
 // Column (in characters, from 1) of byte offset `at` in a UTF-8 line.
 int char_column(std::string_view line, size_t at) {
@@ -152,7 +138,7 @@ Output utf8_to_tx(std::string_view source) {
     return run([&](std::vector<Message>& warnings) {
         std::string out;
         int expected = -1;  // -1: before the first header
-        const std::vector<std::string_view> lines = source_lines(source);
+        const std::vector<std::string_view> lines = tools::source_lines(source);
         for (size_t i = 0; i < lines.size(); ++i) {
             const int line_no = static_cast<int>(i) + 1;
             std::string_view line = lines[i];
@@ -222,7 +208,7 @@ Output tx_to_utf8(std::string_view tx) {
 Output utf8_to_scr(std::string_view source) {
     return run([&](std::vector<Message>& warnings) {
         std::string out;
-        const std::vector<std::string_view> lines = source_lines(source);
+        const std::vector<std::string_view> lines = tools::source_lines(source);
         for (size_t i = 0; i < lines.size(); ++i) {
             const int line_no = static_cast<int>(i) + 1;
             const std::string encoded = encode_line(lines[i], line_no);
