@@ -83,6 +83,21 @@ bool is_fm(int ch) { return ch < kFmChannels; }
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_space(char c) { return c == ' ' || c == '\t'; }
 
+// A decimal number starting at `at`, its digits taken one by one by `take_digit` (which gives
+// -1 once no digit follows), that must lie in lo..hi.
+template <class TakeDigit>
+int ranged_number(Pos at, const char* what, int lo, int hi, TakeDigit take_digit) {
+    int digit = take_digit();
+    if (digit < 0) fail(at, std::string("expected ") + what);
+    long value = 0;
+    for (; digit >= 0; digit = take_digit()) value = std::min(value * 10 + digit, 1'000'000L);
+    if (value < lo || value > hi)
+        fail(at, std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(lo) + "-" +
+                     std::to_string(hi));
+    return static_cast<int>(value);
+}
+
+
 // ---------------------------------------------------------------------------------------------
 // Instruments
 
@@ -174,17 +189,9 @@ public:
     }
     int number(const char* what, int lo, int hi) {
         skip_space();
-        const Pos at = pos();
-        if (i_ >= text_.size() || !is_digit(text_[i_])) fail(at, std::string("expected ") + what);
-        long value = 0;
-        while (i_ < text_.size() && is_digit(text_[i_])) {
-            value = std::min(value * 10 + (text_[i_] - '0'), 1'000'000L);
-            ++i_;
-        }
-        if (value < lo || value > hi)
-            fail(at, std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(lo) +
-                         "-" + std::to_string(hi));
-        return static_cast<int>(value);
+        return ranged_number(pos(), what, lo, hi, [this] {
+            return i_ < text_.size() && is_digit(text_[i_]) ? text_[i_++] - '0' : -1;
+        });
     }
     void expect_end(const char* after) {
         if (!at_end()) fail(pos(), std::string("unexpected text after ") + after);
@@ -397,17 +404,7 @@ private:
 
     bool has_number() const { return is_digit(peek()); }
     int number(const char* what, int lo, int hi) {
-        const Pos at = here();
-        if (!has_number()) fail(at, std::string("expected ") + what);
-        long value = 0;
-        while (has_number()) {
-            value = std::min(value * 10 + (peek() - '0'), 1'000'000L);
-            ++i_;
-        }
-        if (value < lo || value > hi)
-            fail(at, std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(lo) +
-                         "-" + std::to_string(hi));
-        return static_cast<int>(value);
+        return ranged_number(here(), what, lo, hi, [this] { return has_number() ? text_[i_++].c - '0' : -1; });
     }
 
     // [n | %ticks] then dots.
