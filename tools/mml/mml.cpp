@@ -97,7 +97,6 @@ int ranged_number(Pos at, const char* what, int lo, int hi, TakeDigit take_digit
     return static_cast<int>(value);
 }
 
-
 // ---------------------------------------------------------------------------------------------
 // Instruments
 
@@ -621,99 +620,97 @@ private:
     }
 
     void run_one(const Node& n, int depth) {
-        {
-            switch (n.kind) {
-                case Node::Note: {
-                    const int64_t len = note_length(n);
-                    const int note = 12 * (octave_ + 1) + n.value;
-                    const bool legato = slur_ && pending_.active && pending_.is_note;
-                    finish_pending(legato);
-                    if (!legato) chain_start_ = tick_;
-                    if (legato && out_.loop_tick && chain_start_ < *out_.loop_tick && tick_ >= *out_.loop_tick)
-                        fail(n.pos, "a slur '&' runs across the loop point 'L'");
-                    emit(EventKind::KeyOn, note, n.pos, legato);
-                    pending_ = {true, true, tick_, len, gate_, n.pos};
-                    slur_ = false;
-                    advance(len, n.pos);
-                    break;
-                }
-                case Node::Rest: {
-                    const int64_t len = note_length(n);
-                    finish_pending(false);
-                    pending_ = {true, false, tick_, len, gate_, n.pos};
-                    slur_ = false;
-                    advance(len, n.pos);
-                    break;
-                }
-                case Node::Tie: {
-                    if (!pending_.active) fail(n.pos, "'^' with no note or rest before it");
-                    if (slur_) fail(n.pos, "'^' after '&'");
-                    const int64_t len = note_length(n);
-                    pending_.length += len;
-                    advance(len, n.pos);
-                    break;
-                }
-                case Node::Slur:
-                    if (!pending_.active || !pending_.is_note) fail(n.pos, "'&' with no note before it");
-                    slur_ = true;
-                    break;
-                case Node::Octave: octave_ = n.value; break;
-                case Node::OctaveUp:
-                    if (octave_ == 8) fail(n.pos, "'>' above octave 8");
-                    ++octave_;
-                    break;
-                case Node::OctaveDown:
-                    if (octave_ == 0) fail(n.pos, "'<' below octave 0");
-                    --octave_;
-                    break;
-                case Node::Length: default_length_ = static_cast<int>(note_length(n)); break;
-                case Node::Tempo: {
-                    auto [it, fresh] = tempo_.try_emplace(tick_, TempoChange{n.value, channel_, n.pos});
-                    if (!fresh) {
-                        if (it->second.channel != channel_ && it->second.bpm != n.value)
-                            fail(n.pos, "tempo " + std::to_string(n.value) + " here, but channel " +
-                                            channel_name(it->second.channel) + " sets tempo " +
-                                            std::to_string(it->second.bpm) + " at the same moment");
-                        it->second = TempoChange{n.value, channel_, n.pos};
-                    }
-                    break;
-                }
-                // FM attenuation in TL units (0.75 dB): a volume step is 3 dB, a fine step one unit.
-                // The PSG keeps the 0-15 scale.
-                case Node::Volume:
-                    emit(EventKind::SetVolume, is_fm(channel_) ? (15 - n.value) * 4 : n.value, n.pos);
-                    break;
-                case Node::FineVolume: emit(EventKind::SetVolume, 127 - n.value, n.pos); break;
-                case Node::Gate: gate_ = n.value; break;
-                case Node::Instrument: emit(EventKind::SetInstrument, n.value, n.pos); break;
-                case Node::Pan: emit(EventKind::SetPan, n.value << 6, n.pos); break;
-                case Node::NoiseMode: emit(EventKind::SetNoise, n.value, n.pos); break;
-                case Node::LoopPoint:
-                    if (depth > 0) fail(n.pos, "the loop point 'L' may not be inside a repeat");
-                    if (out_.loop_tick) fail(n.pos, "a second loop point 'L' in channel " + channel_name(channel_));
-                    if (slur_) fail(n.pos, "a slur '&' runs across the loop point 'L'");
-                    out_.loop_tick = tick_;
-                    out_.loop_pos = n.pos;
-                    emit(EventKind::LoopPoint, 0, n.pos);
-                    break;
-                case Node::Repeat:
-                    for (int pass = 0; pass < n.value; ++pass) {
-                        bool broke = false;
-                        for (const Node& inner : n.body) {
-                            if (inner.kind == Node::Break) {
-                                if (pass == n.value - 1) {
-                                    broke = true;
-                                    break;
-                                }
-                                continue;
-                            }
-                            run_one(inner, depth + 1);
-                        }
-                        if (broke) break;
-                    }
-                    break;
-                case Node::Break: break;  // handled by its repeat
+        switch (n.kind) {
+            case Node::Note: {
+                const int64_t len = note_length(n);
+                const int note = 12 * (octave_ + 1) + n.value;
+                const bool legato = slur_ && pending_.active && pending_.is_note;
+                finish_pending(legato);
+                if (!legato) chain_start_ = tick_;
+                if (legato && out_.loop_tick && chain_start_ < *out_.loop_tick && tick_ >= *out_.loop_tick)
+                    fail(n.pos, "a slur '&' runs across the loop point 'L'");
+                emit(EventKind::KeyOn, note, n.pos, legato);
+                pending_ = {true, true, tick_, len, gate_, n.pos};
+                slur_ = false;
+                advance(len, n.pos);
+                break;
             }
+            case Node::Rest: {
+                const int64_t len = note_length(n);
+                finish_pending(false);
+                pending_ = {true, false, tick_, len, gate_, n.pos};
+                slur_ = false;
+                advance(len, n.pos);
+                break;
+            }
+            case Node::Tie: {
+                if (!pending_.active) fail(n.pos, "'^' with no note or rest before it");
+                if (slur_) fail(n.pos, "'^' after '&'");
+                const int64_t len = note_length(n);
+                pending_.length += len;
+                advance(len, n.pos);
+                break;
+            }
+            case Node::Slur:
+                if (!pending_.active || !pending_.is_note) fail(n.pos, "'&' with no note before it");
+                slur_ = true;
+                break;
+            case Node::Octave: octave_ = n.value; break;
+            case Node::OctaveUp:
+                if (octave_ == 8) fail(n.pos, "'>' above octave 8");
+                ++octave_;
+                break;
+            case Node::OctaveDown:
+                if (octave_ == 0) fail(n.pos, "'<' below octave 0");
+                --octave_;
+                break;
+            case Node::Length: default_length_ = static_cast<int>(note_length(n)); break;
+            case Node::Tempo: {
+                auto [it, fresh] = tempo_.try_emplace(tick_, TempoChange{n.value, channel_, n.pos});
+                if (!fresh) {
+                    if (it->second.channel != channel_ && it->second.bpm != n.value)
+                        fail(n.pos, "tempo " + std::to_string(n.value) + " here, but channel " +
+                                        channel_name(it->second.channel) + " sets tempo " +
+                                        std::to_string(it->second.bpm) + " at the same moment");
+                    it->second = TempoChange{n.value, channel_, n.pos};
+                }
+                break;
+            }
+            // FM attenuation in TL units (0.75 dB): a volume step is 3 dB, a fine step one unit.
+            // The PSG keeps the 0-15 scale.
+            case Node::Volume:
+                emit(EventKind::SetVolume, is_fm(channel_) ? (15 - n.value) * 4 : n.value, n.pos);
+                break;
+            case Node::FineVolume: emit(EventKind::SetVolume, 127 - n.value, n.pos); break;
+            case Node::Gate: gate_ = n.value; break;
+            case Node::Instrument: emit(EventKind::SetInstrument, n.value, n.pos); break;
+            case Node::Pan: emit(EventKind::SetPan, n.value << 6, n.pos); break;
+            case Node::NoiseMode: emit(EventKind::SetNoise, n.value, n.pos); break;
+            case Node::LoopPoint:
+                if (depth > 0) fail(n.pos, "the loop point 'L' may not be inside a repeat");
+                if (out_.loop_tick) fail(n.pos, "a second loop point 'L' in channel " + channel_name(channel_));
+                if (slur_) fail(n.pos, "a slur '&' runs across the loop point 'L'");
+                out_.loop_tick = tick_;
+                out_.loop_pos = n.pos;
+                emit(EventKind::LoopPoint, 0, n.pos);
+                break;
+            case Node::Repeat:
+                for (int pass = 0; pass < n.value; ++pass) {
+                    bool broke = false;
+                    for (const Node& inner : n.body) {
+                        if (inner.kind == Node::Break) {
+                            if (pass == n.value - 1) {
+                                broke = true;
+                                break;
+                            }
+                            continue;
+                        }
+                        run_one(inner, depth + 1);
+                    }
+                    if (broke) break;
+                }
+                break;
+            case Node::Break: break;  // handled by its repeat
         }
     }
 };
