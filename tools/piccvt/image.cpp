@@ -30,13 +30,24 @@ RgbaImage read_png(const std::string& path) {
     return image;
 }
 
-void write_indexed_png(const std::string& path, const IndexedImage& image) {
+namespace {
+
+// Writes `pixels` (rows of `format`, indices into `colormap` for a colour-mapped one).
+void write_png_file(const std::string& path, int width, int height, png_uint_32 format, const void* pixels,
+                    const std::uint8_t* colormap = nullptr, png_uint_32 colormap_entries = 0) {
     png_image png{};
     png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGB_COLORMAP;
-    png.colormap_entries = picture::kPaletteEntries;
+    png.width = static_cast<png_uint_32>(width);
+    png.height = static_cast<png_uint_32>(height);
+    png.format = format;
+    png.colormap_entries = colormap_entries;
+    if (!png_image_write_to_file(&png, path.c_str(), 0, pixels, 0, colormap))
+        throw std::runtime_error(path + ": " + png.message);
+}
+
+}  // namespace
+
+void write_indexed_png(const std::string& path, const IndexedImage& image) {
     std::uint8_t colormap[3 * picture::kPaletteEntries];
     for (std::size_t i = 0; i < picture::kPaletteEntries; ++i) {
         const Rgba c = grb_to_rgba(image.palette[i]);
@@ -44,18 +55,12 @@ void write_indexed_png(const std::string& path, const IndexedImage& image) {
         colormap[3 * i + 1] = c.g;
         colormap[3 * i + 2] = c.b;
     }
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.indices.data(), 0, colormap))
-        throw std::runtime_error(path + ": " + png.message);
+    write_png_file(path, image.width, image.height, PNG_FORMAT_RGB_COLORMAP, image.indices.data(), colormap,
+                   picture::kPaletteEntries);
 }
 
 void write_png(const std::string& path, const RgbaImage& image) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    png.width = static_cast<png_uint_32>(image.width);
-    png.height = static_cast<png_uint_32>(image.height);
-    png.format = PNG_FORMAT_RGBA;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, image.pixels.data(), 0, nullptr))
-        throw std::runtime_error(path + ": " + png.message);
+    write_png_file(path, image.width, image.height, PNG_FORMAT_RGBA, image.pixels.data());
 }
 
 std::vector<std::uint8_t> to_planes(const IndexedImage& image) {
