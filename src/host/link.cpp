@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 
 #include "host/headless_host.h"
 
@@ -37,19 +36,6 @@ void copy_field(char (&dst)[1024], std::string_view s) {
     const size_t n = std::min(s.size(), sizeof dst - 1);
     std::memcpy(dst, s.data(), n);
     dst[n] = 0;
-}
-
-// A music file the child's driver accepted (a few kilobytes; nothing past kMaxMusicBytes).
-std::vector<uint8_t> read_file(const char* path) {
-    constexpr size_t kMaxMusicBytes = 16u << 20;
-    std::vector<uint8_t> data;
-    std::ifstream in(path, std::ios::binary);
-    char buf[4096];
-    while (in && data.size() < kMaxMusicBytes) {
-        in.read(buf, sizeof buf);
-        data.insert(data.end(), buf, buf + in.gcount());
-    }
-    return data;
 }
 
 }  // namespace
@@ -130,7 +116,7 @@ int run_linked_child(Machine& m, const std::string& program, const std::vector<s
                 // One resident sound driver for the whole machine: what the child's driver took
                 // plays in place of the parent's music, on the device the parent's host feeds.
                 const auto event = static_cast<SoundEvent>(r.event);
-                if (event == SoundEvent::PlayAccepted) m.music().play(read_file(r.path));
+                if (event == SoundEvent::PlayAccepted) m.music().play(read_music_file(r.path));
                 if (event == SoundEvent::Stop) m.music().stop();
                 m.host().on_sound(m, event, r.name, r.path);
                 break;

@@ -9,10 +9,15 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 
 namespace pc98 {
 
 namespace {
+
+// Music files are small; a larger file is not one of them.
+constexpr std::uintmax_t kMaxMusicBytes = 16u << 20;
 
 constexpr size_t kVgmHeaderBytes = 0x40;
 constexpr uint32_t kMinChipClock = 1'000'000, kMaxChipClock = 10'000'000;
@@ -96,6 +101,17 @@ uint64_t tune_key(std::span<const uint8_t> data, int rate) {
 }
 
 }  // namespace
+
+std::vector<uint8_t> read_music_file(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(path, ec)) return {};
+    const std::uintmax_t size = std::filesystem::file_size(path, ec);
+    if (ec || size == 0 || size > kMaxMusicBytes) return {};
+    std::vector<uint8_t> data(static_cast<size_t>(size));
+    std::ifstream in(path, std::ios::binary);
+    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return {};
+    return data;
+}
 
 MusicPlayer::Loop MusicPlayer::plan_loop(std::span<const uint8_t> data, int rate) {
     Loop loop;

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <span>
 #include <stop_token>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -19,6 +20,10 @@
 struct Music_Emu;
 
 namespace pc98 {
+
+// The bytes of a music file; empty when it is not a regular file, or larger than any music file
+// (16 MB).
+std::vector<uint8_t> read_music_file(const std::string& path);
 
 class MusicPlayer {
 public:

@@ -3,31 +3,10 @@
 // The machine's music player plays the file; a host with an audio device pulls its samples,
 // a headless one never does, so both accept and refuse alike.
 #include <filesystem>
-#include <fstream>
-#include <vector>
 
 #include "machine/machine.h"
 
 namespace pc98 {
-
-namespace {
-
-// Music files are small; a larger file is not one of them.
-constexpr std::uintmax_t kMaxMusicBytes = 16u << 20;
-
-std::vector<uint8_t> read_music_file(const std::string& name) {
-    std::error_code ec;
-    const std::filesystem::path path(name);
-    if (!std::filesystem::is_regular_file(path, ec)) return {};
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxMusicBytes) return {};
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return {};
-    return data;
-}
-
-}  // namespace
 
 void Machine::sound_driver(Regs& r) {
     const std::string name = read_string(r.ds_dx(), 128);
