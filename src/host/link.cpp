@@ -27,13 +27,9 @@ struct LinkRequest {
 
 namespace {
 
-void copy_field(char (&dst)[128], std::string_view s) {
-    const size_t n = std::min(s.size(), sizeof dst - 1);
-    std::memcpy(dst, s.data(), n);
-    dst[n] = 0;
-}
-void copy_field(char (&dst)[1024], std::string_view s) {
-    const size_t n = std::min(s.size(), sizeof dst - 1);
+template <size_t N>
+void copy_field(char (&dst)[N], std::string_view s) {
+    const size_t n = std::min(s.size(), N - 1);
     std::memcpy(dst, s.data(), n);
     dst[n] = 0;
 }
