@@ -6,15 +6,10 @@ namespace pc98::lio {
 
 namespace {
 
-
-
 // GSCREEN's display byte: bit 0 shows the graphics screen, bit 5 shows page 1 instead of page 0.
 // So 1 shows page 0, 0 blanks the display while a screen is built, 21h shows page 1.
 constexpr uint8_t kDisplayOn = 0x01;
 constexpr uint8_t kDisplayPage1 = 0x20;
-
-constexpr std::array<uint16_t, 16> kDefaultPalette = {0x000, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0xFFF,
-                                                      0x000, 0x007, 0x070, 0x077, 0x700, 0x707, 0x770, 0x777};
 
 // A digital colour code (bit 0 blue, 1 red, 2 green) as a 12-bit 0GRB colour.
 uint16_t digital_to_grb(uint8_t code) {

@@ -101,10 +101,7 @@ void Machine::init_fresh(const MachineConfig& config) {
         s.text[kTextPlaneBytes + i] = 0xE1;
         s.text[kTextPlaneBytes + i + 1] = 0;
     }
-    // The default 16-colour palette.
-    constexpr std::array<uint16_t, 16> kDefault = {0x000, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0xFFF,
-                                                   0x000, 0x007, 0x070, 0x077, 0x700, 0x707, 0x770, 0x777};
-    s.graphics.palette = kDefault;
+    s.graphics.palette = kDefaultPalette;
     // MS-DOS's own function-key settings before any program changes them: f1-f10 send ESC and a
     // letter, the editing keys their standard codes.
     auto& t = s.keyboard.fkey_table;

@@ -48,6 +48,10 @@ struct LioState {
     uint8_t background = 0, border = 0, foreground = 7, palette_mode = 2;
 };
 
+// The 16-colour palette of power-on and of the graphics ROM's 16-colour mode (0GRB).
+inline constexpr std::array<uint16_t, 16> kDefaultPalette = {0x000, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0xFFF,
+                                                             0x000, 0x007, 0x070, 0x077, 0x700, 0x707, 0x770, 0x777};
+
 struct GraphicsState {
     uint8_t access_page = 0;    // port A6h
     uint8_t display_page = 0;   // port A4h
