@@ -28,7 +28,7 @@ std::optional<HostAction> host_action(const SDL_Keysym& key) {
 }
 
 std::optional<Key> pc98_key(SDL_Keycode sym) {
-    static constexpr std::array<std::pair<SDL_Keycode, Key>, 29> kKeys = {{
+    static constexpr std::array<std::pair<SDL_Keycode, Key>, 30> kKeys = {{
         {SDLK_ESCAPE, Key::Esc}, {SDLK_RETURN, Key::Return}, {SDLK_KP_ENTER, Key::Return},
         {SDLK_BACKSPACE, Key::Bs}, {SDLK_TAB, Key::Tab},
         {SDLK_UP, Key::Up}, {SDLK_DOWN, Key::Down}, {SDLK_LEFT, Key::Left}, {SDLK_RIGHT, Key::Right},
@@ -36,10 +36,8 @@ std::optional<Key> pc98_key(SDL_Keycode sym) {
         {SDLK_PAGEDOWN, Key::RollUp}, {SDLK_PAGEUP, Key::RollDown},
         {SDLK_F1, Key::F1}, {SDLK_F2, Key::F2}, {SDLK_F3, Key::F3}, {SDLK_F4, Key::F4}, {SDLK_F5, Key::F5},
         {SDLK_F6, Key::F6}, {SDLK_F7, Key::F7}, {SDLK_F8, Key::F8}, {SDLK_F9, Key::F9}, {SDLK_F10, Key::F10},
-        // F13-F15 are not next to F11-F12 among SDL's key codes.
-        {SDLK_F11, Key::Vf1}, {SDLK_F12, Key::Vf2}, {SDLK_F13, Key::Vf3}, {SDLK_F14, Key::Vf4},
+        {SDLK_F11, Key::Vf1}, {SDLK_F12, Key::Vf2}, {SDLK_F13, Key::Vf3}, {SDLK_F14, Key::Vf4}, {SDLK_F15, Key::Vf5},
     }};
-    if (sym == SDLK_F15) return Key::Vf5;
     for (const auto& [pc, key] : kKeys)
         if (pc == sym) return key;
     return std::nullopt;
