@@ -174,7 +174,6 @@ struct WindowHost::Impl {
     }
 };
 
-
 bool WindowHost::Impl::open_audio() {
     const auto fail = [](const std::string& why) {
         std::fprintf(stderr, "pc98: no audio device (%s); running without sound\n", why.c_str());
@@ -287,7 +286,7 @@ void WindowHost::Impl::mouse_at(Machine& m, int wx, int wy) {
         wx = static_cast<int>(int64_t{wx} * ow / ww);
         wy = static_cast<int>(int64_t{wy} * oh / wh);
     }
-    const Rect r = picture();
+    const Rect r = picture_rect({ow, oh}, aspect);
     const Point p = frame_pixel(r, wx, wy);
     m.mouse_move(p.x, p.y);
     // The program draws its own pointer; the system's shows only over the letterbox.
