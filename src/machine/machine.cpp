@@ -491,19 +491,15 @@ void Machine::set_modifiers(bool shift, bool ctrl) {
 
 void Machine::key_press(Key key, bool shift, bool ctrl, bool scripted) {
     KeyboardState& k = state_->keyboard;
-    const auto entry = [&](size_t off, size_t size) {
+    // A key's bytes: its table entry up to the first NUL, at most `size` of them.
+    const auto bytes_of = [](const uint8_t* at, size_t size) {
         std::array<uint8_t, 16> bytes{};
         size_t n = 0;
-        while (n < size && k.fkey_table[off + n] != 0) { bytes[n] = k.fkey_table[off + n]; ++n; }
+        while (n < size && at[n] != 0) { bytes[n] = at[n]; ++n; }
         return std::pair{bytes, n};
     };
-    const auto extra = [&](int number) {
-        std::array<uint8_t, 16> bytes{};
-        size_t n = 0;
-        const auto& e = k.extra_keys[static_cast<size_t>(number - 32)];
-        while (n < 15 && e[n] != 0) { bytes[n] = e[n]; ++n; }
-        return std::pair{bytes, n};
-    };
+    const auto entry = [&](size_t off, size_t size) { return bytes_of(&k.fkey_table[off], size); };
+    const auto extra = [&](int number) { return bytes_of(k.extra_keys[static_cast<size_t>(number - 32)].data(), 15); };
     std::pair<std::array<uint8_t, 16>, size_t> out{};
     const int ki = static_cast<int>(key);
     const bool extra_keys_on = (state_->dos_version & 0xFF) * 100 + (state_->dos_version >> 8) >= 330;
