@@ -83,10 +83,6 @@ void BM_NaiveCompose(benchmark::State& state) {
 }
 BENCHMARK(BM_NaiveCompose)->Unit(benchmark::kMicrosecond);
 
-}  // namespace
-
-
-namespace {
 void BM_RenderGraphicsOnly(benchmark::State& state) {
     Scene scene;
     scene.machine.state().crt.text_display_on = 0;
@@ -96,6 +92,7 @@ void BM_RenderGraphicsOnly(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_RenderGraphicsOnly)->Unit(benchmark::kMicrosecond);
+
 }  // namespace
 
 BENCHMARK_MAIN();
