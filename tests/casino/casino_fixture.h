@@ -68,10 +68,8 @@ protected:
         write_picture("tip.ped", 16, 16, 6, 14);
         write_picture("dentaku.pex", 152, 80, 8, 15);
         write_picture("jay1.pex", 320, 160, 4, 12);
-        start_shell();
+        start_shell();  // money 100, no consolation counted
         gs.text_file_name = const_cast<char*>("same.tx");
-        gs.money = 100;
-        gs.consolation_count = 0;
         deadline_ = t_.machine.retraces() + 30000;
         t_.host.set_retrace_hook([this](Machine& m) {
             player_.on_retrace(m);
