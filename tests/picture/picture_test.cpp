@@ -72,12 +72,7 @@ protected:
 
     // Screen byte of plane p at byte column col, line y, on the access page.
     std::uint8_t screen(int p, int col, int y) { return t_.machine.plane(0, p)[static_cast<std::size_t>(y * 80 + col)]; }
-    int pixel(int x, int y) {
-        int c = 0;
-        for (int p = 0; p < 4; ++p)
-            if (screen(p, x / 8, y) & (0x80 >> (x % 8))) c |= 1 << p;
-        return c;
-    }
+    int pixel(int x, int y) { return pc98::testing::pixel(t_.machine, 0, x, y); }
     void fill_screen(int colour) {
         for (int p = 0; p < 4; ++p) {
             auto plane = t_.machine.plane(0, p);
