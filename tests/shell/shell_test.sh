@@ -5,6 +5,9 @@
 #                                   and staff scenes to their scrolls (they need the data set)
 # Screenshots stay in $SHELL_SHOTS when it is set.
 set -euo pipefail
+# The main menu's quit region.
+# shellcheck source-path=SCRIPTDIR source=../support/orba1_places.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/orba1_places.sh"
 bin=$(cd "$1" && pwd)
 game=$(cd "$2" && pwd)
 what=$3
@@ -71,7 +74,7 @@ wait 60
 shot opening
 wait 200
 shot menu
-click 490 280
+click $quit_region
 wait 30
 shot never
 SCRIPT
@@ -96,7 +99,7 @@ scene() {
     printf 'wait %s\nshot %s-scroll-a\n' $((rows * 15 / 2)) "$name"
     printf 'wait %s\nshot %s-scroll-b\n' $((rows * 15 * 2)) "$name"
     printf 'wait %s\nshot %s-menu\n' $((lines * rows * 15 + 300)) "$name"
-    printf 'click 490 280\n'
+    printf 'click %s\n' "$quit_region"
   } > "$work/$name.script"
   s=$(status_of run --script "$work/$name.script" --dump "$work/$name" -- ./orba1)
   [ "$s" = 1 ] || fail "$name: status $s: $(cat "$work/out.txt")"
