@@ -18,32 +18,25 @@ inline void copy_fixed(std::uint8_t* dst, const std::uint8_t* src) {
     std::memcpy(dst, tmp, N);
 }
 
-// Copies len bytes (3..18) that do not overlap their source: two fixed-size copies from both ends,
-// each loaded before it is stored, so no byte outside [dst, dst + len) is touched.
+// Copies len bytes (N..2N) with two N-byte copies from both ends, each loaded before it is
+// stored, so no byte outside [dst, dst + len) is touched.
+template <std::size_t N>
+inline void copy_both_ends(std::uint8_t* dst, const std::uint8_t* src, std::size_t len) {
+    std::uint8_t a[N];
+    std::uint8_t b[N];
+    std::memcpy(a, src, N);
+    std::memcpy(b, src + len - N, N);
+    std::memcpy(dst, a, N);
+    std::memcpy(dst + len - N, b, N);
+}
+
+// Copies len bytes (3..18) that do not overlap their source.
 inline void copy_disjoint(std::uint8_t* dst, const std::uint8_t* src, std::size_t len) {
     if (len >= 9) {
-        if (len >= 17) {
-            std::uint8_t a[16];
-            std::uint8_t b[16];
-            std::memcpy(a, src, 16);
-            std::memcpy(b, src + len - 16, 16);
-            std::memcpy(dst, a, 16);
-            std::memcpy(dst + len - 16, b, 16);
-        } else {
-            std::uint8_t a[8];
-            std::uint8_t b[8];
-            std::memcpy(a, src, 8);
-            std::memcpy(b, src + len - 8, 8);
-            std::memcpy(dst, a, 8);
-            std::memcpy(dst + len - 8, b, 8);
-        }
+        if (len >= 17) copy_both_ends<16>(dst, src, len);
+        else copy_both_ends<8>(dst, src, len);
     } else if (len >= 4) {
-        std::uint8_t a[4];
-        std::uint8_t b[4];
-        std::memcpy(a, src, 4);
-        std::memcpy(b, src + len - 4, 4);
-        std::memcpy(dst, a, 4);
-        std::memcpy(dst + len - 4, b, 4);
+        copy_both_ends<4>(dst, src, len);
     } else {
         copy_fixed<2>(dst, src);
         dst[2] = src[2];
