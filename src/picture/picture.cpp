@@ -45,16 +45,6 @@ constexpr const char* kCannotReopenMessage =
     "\x83\x4f\x83\x89\x83\x74\x83\x42\x83\x62\x83\x4e\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x4a\x82\xaf\x82\xdc"
     "\x82\xb9\x82\xf1\x81\x49";
 
-
-std::int16_t header_word(std::size_t at) {
-    return static_cast<std::int16_t>(gs.picture_header[at] | (gs.picture_header[at + 1] << 8));
-}
-
-void set_header_word(std::size_t at, std::int16_t value) {
-    gs.picture_header[at] = static_cast<std::uint8_t>(value & 0xFF);
-    gs.picture_header[at + 1] = static_cast<std::uint8_t>((value >> 8) & 0xFF);
-}
-
 struct File {
     std::FILE* f = nullptr;
     explicit File(const char* name, const char* mode = "rb") : f(std::fopen(name, mode)) {}
@@ -278,8 +268,8 @@ void load_from_cache() {
     hide_pointer();
     if (!valid_slot()) return;   // Bounded: a slot number outside 0..16 draws nothing
     const auto slot = static_cast<std::size_t>(gs.cache_slot);
-    set_header_word(picture::kHeaderWidthAt, gs.cache_width[slot]);
-    set_header_word(picture::kHeaderHeightAt, gs.cache_height[slot]);
+    picture::set_header_size(gs.picture_header, static_cast<std::uint16_t>(gs.cache_width[slot]),
+                             static_cast<std::uint16_t>(gs.cache_height[slot]));
     // Bounded: a stored size is never taken past the slot.
     gs.picture_data_size = std::min<std::uint16_t>(gs.cache_size[slot], kCacheSlotBytes);
     const auto data = slot_bytes().first(gs.picture_data_size);
@@ -293,8 +283,8 @@ void load_from_cache() {
 
 }  // namespace
 
-std::int16_t picture_width() { return header_word(picture::kHeaderWidthAt); }
-std::int16_t picture_height() { return header_word(picture::kHeaderHeightAt); }
+std::int16_t picture_width() { return static_cast<std::int16_t>(picture::header_width(gs.picture_header)); }
+std::int16_t picture_height() { return static_cast<std::int16_t>(picture::header_height(gs.picture_header)); }
 
 std::int16_t load_picture(std::int16_t x, std::int16_t y, const char* name) {
     if (cache_mode == 2) {

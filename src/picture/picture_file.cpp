@@ -28,6 +28,11 @@ bool signature_matches(std::span<const std::uint8_t> first_bytes) {
 std::uint16_t header_width(const Header& header) { return word_at(header, kHeaderWidthAt); }
 std::uint16_t header_height(const Header& header) { return word_at(header, kHeaderHeightAt); }
 
+void set_header_size(Header& header, std::uint16_t width, std::uint16_t height) {
+    put_word(header, kHeaderWidthAt, width);
+    put_word(header, kHeaderHeightAt, height);
+}
+
 Palette header_palette(const Header& header) {
     Palette palette{};
     for (std::size_t i = 0; i < kPaletteEntries; ++i) palette[i] = word_at(header, kHeaderPaletteAt + 2 * i);
@@ -36,8 +41,7 @@ Palette header_palette(const Header& header) {
 
 Header make_header(std::uint16_t width, std::uint16_t height, const Palette& palette) {
     Header header{};
-    put_word(header, kHeaderWidthAt, width);
-    put_word(header, kHeaderHeightAt, height);
+    set_header_size(header, width, height);
     for (std::size_t i = 0; i < kPaletteEntries; ++i)
         put_word(header, kHeaderPaletteAt + 2 * i, static_cast<std::uint16_t>(palette[i] & 0x0FFF));
     return header;

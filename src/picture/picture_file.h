@@ -34,6 +34,8 @@ bool signature_matches(std::span<const std::uint8_t> first_bytes);
 
 std::uint16_t header_width(const Header& header);
 std::uint16_t header_height(const Header& header);
+// Writes the width and height words; the other bytes stay as they are.
+void set_header_size(Header& header, std::uint16_t width, std::uint16_t height);
 Palette header_palette(const Header& header);
 
 // A header with the given width, height and palette and every other byte zero.
