@@ -404,6 +404,13 @@ void plot_pixel(std::int16_t x, std::int16_t y, std::int16_t colour) {
 
 // --- Wrappers ---------------------------------------------------------------------------------
 
+void show_picture_at(std::int16_t x, std::int16_t y, const char* name) {
+    gs.picture_name = name;
+    gs.picture_x = x;
+    gs.picture_y = y;
+    show_picture();
+}
+
 void load_gunfight_picture() {
     gs.picture_kind = 3;
     // Bounded: effect 7 decodes the range without drawing it, yet the gallery copies and patches
@@ -412,19 +419,13 @@ void load_gunfight_picture() {
     cache_mode = 0;
     gs.picture_transparent = 0;
     gs.palette_choice = 0;
-    gs.picture_name = "fgt1.pex";
-    gs.picture_x = 48;
-    gs.picture_y = 80;
-    show_picture();
+    show_picture_at(48, 80, "fgt1.pex");
 }
 
 void show_ball() {
     gs.palette_choice = 9;
     set_raw_defaults();
-    gs.picture_name = "ball.ped";
-    gs.picture_x = 112;
-    gs.picture_y = 88;
-    show_picture();
+    show_picture_at(112, 88, "ball.ped");
 }
 
 void show_picture_reveal(std::int16_t x, std::int16_t y, const char* name, std::int16_t transparent) {
@@ -448,20 +449,15 @@ void erase_picture_wipe(std::int16_t x, std::int16_t y, const char* name) {
     gs.wipe_source = 2;
     gs.picture_effect = 4;
     gs.palette_choice = 9;
-    gs.picture_x = x;
-    gs.picture_y = y;
-    gs.picture_name = name;
-    show_picture();
+    show_picture_at(x, y, name);
     gs.picture_transparent = 0;
     gs.wipe_source = 0;
     gs.picture_effect = 3;
 }
 
 void set_packed_defaults() {
+    set_raw_defaults();
     gs.picture_kind = 3;
-    gs.picture_effect = 0;
-    gs.wipe_source = 0;
-    gs.picture_transparent = 0;
     gs.picture_x = 224;
     gs.picture_y = 112;
 }
@@ -474,9 +470,7 @@ void set_raw_defaults() {
 }
 
 void show_chip() {
-    gs.picture_kind = 0;
-    gs.picture_effect = 0;
-    gs.wipe_source = 0;
+    set_raw_defaults();
     gs.picture_transparent = 1;
     gs.chip_x = gs.picture_x;
     gs.chip_y = gs.picture_y;

@@ -38,6 +38,8 @@ void show_picture();
 void plot_pixel(std::int16_t x, std::int16_t y, std::int16_t colour);
 
 // Wrappers for the game's recurring pictures.
+// Shows `name` at (x, y) with the kind, effect and palette settings as they stand.
+void show_picture_at(std::int16_t x, std::int16_t y, const char* name);
 void load_gunfight_picture();
 void show_roulette_screen();
 void show_ball();

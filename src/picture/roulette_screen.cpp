@@ -19,10 +19,7 @@ void show_roulette_screen() {
     for (std::size_t k = 0; k < std::size(kPieces); ++k) {
         if (k == 2) gs.palette_choice = 9;
         set_packed_defaults();
-        gs.picture_name = kPieces[k].name;
-        gs.picture_x = kPieces[k].x;
-        gs.picture_y = kPieces[k].y;
-        show_picture();
+        show_picture_at(kPieces[k].x, kPieces[k].y, kPieces[k].name);
     }
 }
 
