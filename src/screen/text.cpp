@@ -69,10 +69,25 @@ private:
 
 void advance_cursor() { text_state.cursor.off = static_cast<uint16_t>(text_state.cursor.off + 2); }
 
-void follow_with_console_cursor() {
-    if (!text_state.cursor_visible) return;
+void locate_console_at_cursor() {
     const uint16_t cell = static_cast<uint16_t>(text_state.cursor.off / 2);
     console_locate(static_cast<int16_t>(cell % kColumns), static_cast<int16_t>(cell / kColumns));
+}
+
+void follow_with_console_cursor() {
+    if (text_state.cursor_visible) locate_console_at_cursor();
+}
+
+// Hides (1) or shows (0) the console's function-key line unless it is so already.
+void set_fkey_line_hidden(int16_t hidden) {
+    if (text_state.fkey_line_hidden == hidden) return;
+    console_write(hidden ? "\x1b[>1h" : "\x1b[>1l");
+    text_state.fkey_line_hidden = hidden;
+}
+
+void home_cursor() {
+    text_state.cursor = {0, pc98::kTextCodeSegment};
+    text_state.attribute = kBlankAttribute;
 }
 
 }  // namespace
@@ -95,8 +110,7 @@ void console_locate(int16_t x, int16_t y) {
 }
 
 void cursor_on() {
-    const uint16_t cell = static_cast<uint16_t>(text_state.cursor.off / 2);
-    console_locate(static_cast<int16_t>(cell % kColumns), static_cast<int16_t>(cell / kColumns));
+    locate_console_at_cursor();
     console_write("\x1b[>5l");
     text_state.cursor_visible = 1;
 }
@@ -107,32 +121,21 @@ void cursor_off() {
 }
 
 void text_begin() {
-    text_state.cursor = {0, pc98::kTextCodeSegment};
-    text_state.attribute = kBlankAttribute;
-    if (text_state.fkey_line_hidden == 0) {
-        console_write("\x1b[>1h");
-        text_state.fkey_line_hidden = 1;
-    }
+    home_cursor();
+    set_fkey_line_hidden(1);
     console_write("\x1b*");
     key_bar_reset_shown();
 }
 
 void text_end() {
-    text_state.cursor = {0, pc98::kTextCodeSegment};
-    text_state.attribute = kBlankAttribute;
-    if (text_state.fkey_line_hidden == 1) {
-        console_write("\x1b[>1l");
-        text_state.fkey_line_hidden = 0;
-    }
+    home_cursor();
+    set_fkey_line_hidden(0);
     console_write("\x1b*");
 }
 
 void set_text_mode(int16_t rows, int16_t bar) {
     const bool was_visible = text_state.cursor_visible != 0;
-    if (text_state.fkey_line_hidden == 0) {
-        console_write("\x1b[>1h");
-        text_state.fkey_line_hidden = 1;
-    }
+    set_fkey_line_hidden(1);
     if (rows != text_state.rows) {
         char seq[] = "\x1b[>3h";
         if (rows != 20) seq[4] = 'l';
