@@ -29,8 +29,7 @@ constexpr uint16_t kBeepRetraces = 12;
 
 constexpr uint8_t kFontBiosFlag = 0x20;
 
-// NEC's half-width two-byte characters: one cell wide.
-constexpr bool is_half_width_sjis(uint16_t sjis) { return sjis >= 0x8540 && sjis <= 0x869E; }
+// is_half_width_sjis in JIS codes.
 constexpr bool is_half_width_jis(uint16_t jis) { return jis >= 0x2921 && jis <= 0x2B7F; }
 
 constexpr int32_t cell_offset(int32_t x, int32_t y) { return (x + kColumns * y) * 2; }

@@ -125,6 +125,8 @@ void text_clear_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // --- Shift-JIS helpers ----------------------------------------------------------------------------
 constexpr int16_t sjis_is_lead(uint8_t byte) { return (byte >= 0x80 && byte <= 0x9F) || byte >= 0xE0; }
+// NEC's half-width two-byte characters: one cell wide.
+constexpr bool is_half_width_sjis(uint16_t sjis) { return sjis >= 0x8540 && sjis <= 0x869E; }
 // 0: a single-byte character at pos; 1: the lead byte of a two-byte character; 2: its trail byte.
 int16_t sjis_byte_kind(const char* s, int16_t pos);
 void trim_trailing_spaces(char* s);

@@ -16,7 +16,6 @@ namespace {
 constexpr uint16_t kKeyClearToEnd = 0x05, kKeyToEnd = 0x06, kKeyShiftRight = 0x13;
 constexpr uint16_t kKeyBackspace = 0x08, kKeyTab = 0x09, kKeyShiftHome = 0x0B, kKeyShiftLeft = 0x14;
 constexpr uint16_t kKeyIns = 0x12, kKeyRight = 0x1C, kKeyLeft = 0x1D, kKeyDel = 0x7F;
-constexpr uint16_t kHalfWidthFirst = 0x8540, kHalfWidthLast = 0x869E;
 constexpr uint16_t kKanjiHighFirst = 0x989E;
 constexpr int16_t kTabStop = 8;
 constexpr int16_t kViewMargin = 10;  // cells left after the cursor when the view jumps to the end
@@ -52,8 +51,6 @@ struct FieldEdit {
     }
     void place_cursor() const { text_locate(static_cast<int16_t>(x + cursor_col), y); }
 };
-
-bool is_half_width_pair(uint16_t code) { return code >= kHalfWidthFirst && code <= kHalfWidthLast; }
 
 void clear_to_end(FieldEdit& f) {
     std::fill(f.buffer + f.cursor, f.buffer + f.maxlen, '\0');
@@ -207,7 +204,7 @@ void edit_with(FieldEdit& f, uint16_t code) {
     case kKeyLeft: left(f); break;
     case kKeyDel: delete_at_cursor(f); break;
     default:
-        if (code >= 0x20 && !is_half_width_pair(code)) type_code(f, code);
+        if (code >= 0x20 && !is_half_width_sjis(code)) type_code(f, code);
         break;
     }
     f.place_cursor();
