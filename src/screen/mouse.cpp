@@ -17,13 +17,7 @@ enum : uint16_t { kReset = 0x00, kShow = 0x01, kHide = 0x02, kState = 0x03, kSet
 
 // The pattern buffer in memory the driver reads, one per machine.
 pc98::FarPtr pattern_buffer() {
-    static pc98::Machine* owner = nullptr;
-    static pc98::FarPtr at{};
-    if (owner != &pc98::machine()) {
-        owner = &pc98::machine();
-        at = owner->alloc_conventional(sizeof(PointerPattern));
-    }
-    return at;
+    return pc98::machine().alloc_conventional_once(&mouse_regs, sizeof(PointerPattern));
 }
 
 }  // namespace
