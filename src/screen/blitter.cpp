@@ -17,8 +17,6 @@ namespace {
 constexpr int kClipRight = pc98::kScreenWidth - 1, kClipBottom = pc98::kScreenHeight - 1;
 constexpr size_t kBitmapHead = 4;
 
-int planes_drawn() { return sixteen_colour ? 4 : 3; }
-
 uint8_t* screen_plane(int plane) {
     pc98::Machine& m = pc98::machine();
     return m.plane(m.state().graphics.access_page & 1, plane).data();
@@ -144,7 +142,7 @@ int16_t put_bitmap(int16_t x, int16_t y, const uint8_t* bitmap, int16_t mode) {
     Placement p;
     const int16_t r = set_up(x, y, bitmap, 0, mode, p);
     if (r != kBlitDone) return r;
-    const int planes = planes_drawn();
+    const int planes = graphics_plane_count();
     if (kBitmapHead + size_t(planes) * p.bpl * p.height > blit_params.size_limit) return kBlitTooLarge;
     const uint8_t* data = bitmap + kBitmapHead;
     const size_t plane_size = blit_params.plane_size;
@@ -181,7 +179,7 @@ int16_t put_mask_bitmap(int16_t x, int16_t y, const uint8_t* bitmap, int16_t col
     blit_params.kind = 0;
     const uint8_t* data = bitmap + kBitmapHead;
     const int m = blit_params.effective_mode;
-    for (int plane = 0; plane < planes_drawn(); ++plane) {
+    for (int plane = 0; plane < graphics_plane_count(); ++plane) {
         uint8_t* screen = screen_plane(plane);
         if (colour & kPlaneBits[static_cast<size_t>(plane)]) {
             blit_plane(m == kRasterMask ? kRasterOr : m, screen, data, p);

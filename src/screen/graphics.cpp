@@ -63,6 +63,8 @@ void lio_init() {
     lio_call(0xA0);
 }
 
+void select_access_page(int16_t page) { pc98::machine().out(kAccessPagePort, static_cast<uint8_t>(page)); }
+
 pc98::FarPtr font_buffer() { return block_at(kFontBuffer); }
 
 uint16_t lio_call(uint8_t function) {
@@ -199,22 +201,22 @@ void copy_page_rect(int16_t source_page, int16_t x1, int16_t y1, int16_t x2, int
     std::array<uint8_t, 4 * pc98::kBytesPerLine> buffer{};
     const auto slot = [&](size_t p) { return std::span<uint8_t>(buffer).subspan(p * pc98::kBytesPerLine, size_t(w)); };
     for (int y = y1, ty = dy; y <= y2; ++y, ++ty) {
-        m.out(kAccessPagePort, static_cast<uint8_t>(source_page));
+        select_access_page(source_page);
         for (size_t p = 0; p < pc98::kPlaneSegments.size(); ++p)
             if (plane_mask & kPlaneBits[p])
                 m.read_block(pc98::FarPtr{static_cast<uint16_t>(y * pc98::kBytesPerLine + c1), pc98::kPlaneSegments[p]},
                              slot(p));
-        m.out(kAccessPagePort, static_cast<uint8_t>(destination_page));
+        select_access_page(destination_page);
         for (size_t p = 0; p < pc98::kPlaneSegments.size(); ++p)
             if (plane_mask & kPlaneBits[p])
                 m.write_block(pc98::FarPtr{static_cast<uint16_t>(ty * pc98::kBytesPerLine + dc), pc98::kPlaneSegments[p]},
                               slot(p));
     }
-    m.out(kAccessPagePort, 0);
+    select_access_page(0);
 }
 
 int16_t make_tile_pattern(uint8_t* buffer, int16_t a, int16_t b) {
-    const size_t planes = sixteen_colour ? 4 : 3;
+    const auto planes = static_cast<size_t>(graphics_plane_count());
     size_t n = 0;
     for (const uint8_t swap : {uint8_t{0}, uint8_t{1}}) {
         const uint8_t only_a = swap ? 0x55 : 0xAA, only_b = swap ? 0xAA : 0x55;

@@ -20,6 +20,11 @@ extern int16_t background_colour, border_colour, foreground_colour;
 // Colour bit of each plane A800h, B000h, B800h, E000h.
 inline constexpr std::array<uint8_t, 4> kPlaneBits = {1, 2, 4, 8};
 
+// Planes drawn in the current colour mode: three, or four with `sixteen_colour`.
+inline int graphics_plane_count() { return sixteen_colour ? 4 : 3; }
+// The graphics page the plane segments reach (port A6h).
+void select_access_page(int16_t page);
+
 void lio_init();
 // 34 bytes in the parameter block's far block for font patterns the blitters read through the BIOS.
 pc98::FarPtr font_buffer();

@@ -15,7 +15,6 @@ std::array<RegionEntry, kRegionCount> region_table{};
 
 namespace {
 
-constexpr uint16_t kAccessPagePort = 0xA6;
 constexpr uint16_t kModePort = 0x6A;  // 01h: 16-colour mode, plane E000h reachable
 constexpr uint16_t kProbeBytes = 32000;
 constexpr uint8_t kProbeFill = 0xFF, kProbeMark = 0x55;
@@ -24,8 +23,6 @@ constexpr std::array<int, 4> kShellGaps = {10, 5, 2, 1};
 pc98::FarPtr at_linear(uint32_t linear) {
     return pc98::FarPtr{static_cast<uint16_t>(linear & 0xF), static_cast<uint16_t>(linear >> 4)};
 }
-
-void select_page(int16_t page) { pc98::machine().out(kAccessPagePort, static_cast<uint8_t>(page)); }
 
 // Port 6Ah around store accesses when plane E000h is reached in 8-colour mode.
 void open_plane_e() {
@@ -49,9 +46,6 @@ bool place(uint32_t a, uint32_t n, uint32_t& at) {
     }
     return false;
 }
-
-// Graphics planes a record keeps, counted when it was saved.
-int plane_count() { return sixteen_colour ? 4 : 3; }
 
 struct Geometry {
     uint32_t w = 0;          // cells or byte columns
@@ -143,10 +137,10 @@ void region_store_init(int16_t page, int16_t probe) {
     store_kind = 1;
     if (sixteen_colour == 0) {
         if (probe) {
-            select_page(draw_page);
+            select_access_page(draw_page);
             m.out(kModePort, 0x01);
             m.fill8(pc98::FarPtr{0, pc98::kPlaneSegments[3]}, kProbeFill, kProbeBytes);
-            select_page(store_page);
+            select_access_page(store_page);
             m.write8(pc98::FarPtr{0, pc98::kPlaneSegments[3]}, kProbeMark);
             store_kind = m.read8(pc98::FarPtr{0, pc98::kPlaneSegments[3]}) == kProbeMark ? 2 : 0;
             m.out(kModePort, 0x00);
@@ -155,7 +149,7 @@ void region_store_init(int16_t page, int16_t probe) {
         }
     }
     store_pointer = kStoreRegion1;
-    select_page(draw_page);
+    select_access_page(draw_page);
 }
 
 int16_t save_region(int16_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -189,7 +183,7 @@ int16_t save_region(int16_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y
         if (undo) store_pointer = e.address;
         e.flags = 0;
         close_plane_e();
-        select_page(draw_page);
+        select_access_page(draw_page);
         return int16_t{0};
     };
     uint32_t at = 0;
@@ -200,7 +194,7 @@ int16_t save_region(int16_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y
         e.y2 = static_cast<uint8_t>(iy2);
         const uint32_t w = static_cast<uint32_t>(ix2 - ix1 + 1);
         if (!place(store_pointer, 3 * w * static_cast<uint32_t>(iy2 - iy1 + 1), at)) return fail(false);
-        select_page(store_page);
+        select_access_page(store_page);
         store_pointer = at;
         for (int y = iy1; y <= iy2; ++y) {
             const uint32_t cell = text_offset(static_cast<uint32_t>(ix1), static_cast<uint32_t>(y));
@@ -233,25 +227,25 @@ int16_t save_region(int16_t flags, int16_t x1, int16_t y1, int16_t x2, int16_t y
         e.line1 = static_cast<uint16_t>(line1);
         e.line2 = static_cast<uint16_t>(line2);
         const uint32_t w = static_cast<uint32_t>(ix2 - ix1 + 1);
-        for (int p = 0; p < plane_count(); ++p) {
+        for (int p = 0; p < graphics_plane_count(); ++p) {
             if (!place(store_pointer, w * static_cast<uint32_t>(line2 - line1 + 1), at)) return fail(true);
             store_pointer = at;
             for (int line = line1; line <= line2; ++line) {
-                select_page(draw_page);
+                select_access_page(draw_page);
                 std::array<uint8_t, pc98::kBytesPerLine> bytes{};
                 const std::span<uint8_t> row = std::span<uint8_t>(bytes).first(w);
                 m.read_block(pc98::FarPtr{static_cast<uint16_t>(ix1 + pc98::kBytesPerLine * line), pc98::kPlaneSegments[static_cast<size_t>(p)]}, row);
-                select_page(store_page);
+                select_access_page(store_page);
                 m.write_block(at_linear(store_pointer), row);
                 store_pointer += w;
             }
         }
-        select_page(draw_page);
+        select_access_page(draw_page);
     }
     close_plane_e();
-    select_page(draw_page);
+    select_access_page(draw_page);
     e.flags = static_cast<uint8_t>((text ? kRegionText : 0) | (graphics ? kRegionGraphics : 0) | (pixels ? kRegionPixels : 0));
-    e.planes = static_cast<uint8_t>(graphics ? plane_count() : 0);
+    e.planes = static_cast<uint8_t>(graphics ? graphics_plane_count() : 0);
     return e.number;
 }
 
@@ -269,7 +263,7 @@ int16_t restore_region(int16_t handle, int16_t flags) {
             if (!place(a, n, at)) return false;
             a = at;
             if (plane < 0) {
-                select_page(store_page);
+                select_access_page(store_page);
                 for (uint32_t y = e.y1; y <= e.y2; ++y) {
                     const uint32_t cell = text_offset(e.x1, y);
                     m.copy(pc98::FarPtr{static_cast<uint16_t>(cell), pc98::kTextCodeSegment}, at_linear(a), 2 * g.w);
@@ -282,9 +276,9 @@ int16_t restore_region(int16_t handle, int16_t flags) {
             for (uint32_t line = e.line1; line <= e.line2; ++line) {
                 std::array<uint8_t, pc98::kBytesPerLine> bytes{};
                 const std::span<uint8_t> row = std::span<uint8_t>(bytes).first(g.w);
-                select_page(store_page);
+                select_access_page(store_page);
                 m.read_block(at_linear(a), row);
-                select_page(draw_page);
+                select_access_page(draw_page);
                 m.write_block(pc98::FarPtr{static_cast<uint16_t>(e.x1 + pc98::kBytesPerLine * line), pc98::kPlaneSegments[static_cast<size_t>(plane)]}, row);
                 a += g.w;
             }
@@ -292,12 +286,12 @@ int16_t restore_region(int16_t handle, int16_t flags) {
         });
         if (!ok) {
             close_plane_e();
-            select_page(draw_page);
+            select_access_page(draw_page);
             return 1;
         }
     }
     if (flags & kRestoreRelease) {
-        select_page(store_page);
+        select_access_page(store_page);
         open_plane_e();
         const uint8_t number = e.number;
         compact(e);
@@ -306,7 +300,7 @@ int16_t restore_region(int16_t handle, int16_t flags) {
         region_table[number - 1u].planes = 0;
     }
     close_plane_e();
-    select_page(draw_page);
+    select_access_page(draw_page);
     return 0;
 }
 
