@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "screen/keyboard.h"
 #include "shell/state/game_state.h"
 
 namespace game {
@@ -29,7 +30,7 @@ constexpr uint16_t code_kind(InputCode code) { return static_cast<uint16_t>((cod
 
 // Key codes the engine itself names.
 inline constexpr uint16_t kKeyEsc = 0x1B;
-inline constexpr uint16_t kKeyBarHandler = 0x200;  // a bound function-key handler is pending
+inline constexpr uint16_t kKeyBarHandler = kHandlerKey;  // a bound function-key handler is pending
 
 // A click region: an inclusive pixel rectangle, its click mode in bits 12-13 of x1, a key
 // string to inject and a handler to call.
