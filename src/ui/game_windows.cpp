@@ -57,12 +57,14 @@ constexpr std::array kSystemMenuRegions = {
 };
 
 // --- Quit question and yes/no question: a black box with a white border and a red frame
-// inside, so that the red texts read clearly over any picture.
-constexpr std::array<uint16_t, 11> kQuitQuestionCommands = {
-    draw_head(3, 7, 0), 500, 236, 635, 294,
-    draw_head(2, 2), 503, 239, 632, 291,
-    0,
-};
+// three pixels inside, so that the red texts read clearly over any picture.
+constexpr std::array<uint16_t, 11> question_box(uint16_t x1, uint16_t y1, uint16_t x2, uint16_t y2) {
+    return {draw_head(3, 7, 0), x1, y1, x2, y2,
+            draw_head(2, 2), static_cast<uint16_t>(x1 + 3), static_cast<uint16_t>(y1 + 3),
+            static_cast<uint16_t>(x2 - 3), static_cast<uint16_t>(y2 - 3),
+            0};
+}
+constexpr auto kQuitQuestionCommands = question_box(500, 236, 635, 294);
 constexpr TextLabel kQuitQuestionLabels[] = {
     {64, 15, 2, "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48"},  // "終了しますか？"
     {64, 17, 2, "\x82\xcd\x82\xa2\x20\x81\x40\x20\x82\xa2\x82\xa2\x82\xa6"},  // "はい 　 いいえ"
@@ -73,11 +75,7 @@ constexpr std::array kQuitQuestionRegions = {
     region(564, 262, 635, 293, close_window),
 };
 
-constexpr std::array<uint16_t, 11> kYesNoCommands = {
-    draw_head(3, 7, 0), 528, 262, 636, 300,
-    draw_head(2, 2), 531, 265, 633, 297,
-    0,
-};
+constexpr auto kYesNoCommands = question_box(528, 262, 636, 300);
 constexpr TextLabel kYesNoLabels[] = {
     {67, 17, 2, "\x82\xcd\x82\xa2\x81\x40\x82\xa2\x82\xa2\x82\xa6"},  // "はい　いいえ"
     {0, 0, 0, nullptr},
