@@ -212,10 +212,7 @@ uint64_t MusicPlayer::emulated_frames() const {
 
 void MusicPlayer::render(std::span<int16_t> stereo) {
     const std::lock_guard lock(mutex_);
-    if (!listened_) {
-        listened_ = true;
-        ahead_ = std::jthread([this](std::stop_token stop) { render_ahead(stop); });
-    }
+    if (!ahead_.joinable()) ahead_ = std::jthread([this](std::stop_token stop) { render_ahead(stop); });
     Loop& l = loop_;
     if (!emu_ || l.cycle_end == 0) {
         emulate(stereo);

@@ -95,9 +95,10 @@ private:
     std::vector<Loop> kept_;  // loops of tunes played before, the most recent first
     uint64_t emulated_ = 0;
     int rate_ = kSampleRate;
-    bool listened_ = false;   // render() has been called: a device plays what this makes
     std::condition_variable_any ahead_wake_;
-    std::jthread ahead_;      // last: it stops and joins before the rest goes
+    // Started by the first render(), when a device plays what this makes. Last: it stops and
+    // joins before the rest goes.
+    std::jthread ahead_;
 };
 
 }  // namespace pc98
