@@ -1,7 +1,9 @@
 // The graphics ROM services and the library's wrappers around them.
 #include <array>
+#include <utility>
 
 #include "fixture.h"
+#include "machine/lio.h"
 #include "screen/library.h"
 #include "screen/region_store.h"
 
@@ -239,6 +241,29 @@ TEST_F(LioTest, LibraryStartLeavesPageZeroShownAndTheStoreEmpty) {
     EXPECT_EQ(save_region(3, 0, 0, 9, 9), 1);
     screen_library_end();
     EXPECT_EQ(m().state().graphics.access_page, 0);
+}
+
+TEST_F(LioTest, PointSetPlotsOnePixelInsideTheViewWindowOnly) {
+    graphics_view(100, 100, 199, 149, 255, 255);
+    const pc98::FarPtr block = m().alloc_conventional(5);
+    const auto pset = [&](int x, int y, uint8_t colour) {
+        m().write16(block, static_cast<uint16_t>(x));
+        m().write16(block + 2, static_cast<uint16_t>(y));
+        m().write8(block + 4, colour);
+        pc98::Regs r;
+        r.ds = block.seg;
+        r.bx = block.off;
+        pc98::lio::gpset(m(), r);
+        return r.ah();
+    };
+    EXPECT_EQ(pset(150, 120, 0x1B), 0);
+    EXPECT_EQ(pixel(150, 120), 11);  // the colour's low four bits
+    EXPECT_EQ(count(11), 1);
+    for (const auto& [x, y] : {std::pair{99, 120}, {200, 120}, {150, 99}, {150, 150}, {-1, -1}}) pset(x, y, 5);
+    EXPECT_EQ(count(5), 0);
+    pset(100, 100, 6);
+    pset(199, 149, 6);
+    EXPECT_EQ(count(6), 2);
 }
 
 TEST_F(LioTest, ClearFillsTheViewWindow) {
