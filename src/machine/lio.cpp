@@ -27,12 +27,6 @@ void fill_rect(Machine& m, int x1, int y1, int x2, int y2, uint8_t colour) {
         write_row(m, x1, x2, y, [colour](int p) { return static_cast<uint8_t>((colour >> p) & 1 ? 0xFF : 0x00); });
 }
 
-void plot(Machine& m, int x, int y, uint8_t colour) {
-    const LioState& l = m.state().lio;
-    if (x < l.view_x1 || x > l.view_x2 || y < l.view_y1 || y > l.view_y2) return;
-    fill_rect(m, x, y, x, y, colour);
-}
-
 void ginit(Machine& m, Regs& r) {
     LioState& l = m.state().lio;
     l = LioState{};

@@ -53,7 +53,5 @@ void write_row(Machine& m, int x1, int x2, int y, BitsOf bits_of) {
 
 // Fills a rectangle of the access page (already clipped by the caller) with a colour.
 void fill_rect(Machine& m, int x1, int y1, int x2, int y2, uint8_t colour);
-// One pixel of the access page, clipped to the view window.
-void plot(Machine& m, int x, int y, uint8_t colour);
 
 }  // namespace pc98::lio

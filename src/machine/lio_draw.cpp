@@ -288,7 +288,8 @@ uint8_t paint(Machine& m, FarPtr area, uint16_t start, uint16_t end, int x, int 
 }  // namespace
 
 void gpset(Machine& m, Regs& r) {
-    plot(m, word_at(m, r.ds_bx(), 0), word_at(m, r.ds_bx(), 2), byte_at(m, r.ds_bx(), 4) & 15);
+    const FarPtr b = r.ds_bx();
+    pixel(m, view_of(m), byte_at(m, b, 4) & 15, word_at(m, b, 0), word_at(m, b, 2));
     r.set_ah(kOk);
 }
 
