@@ -31,12 +31,15 @@ constexpr int16_t kArcTiled = 0x7F;
 constexpr int16_t kShapeLine = 0, kShapeBox = 1, kShapeFilledBox = 2;
 constexpr int16_t kSwitchPlain = 0, kSwitchStyled = 1, kSwitchFill = 1, kSwitchTile = 2;
 
+// The command type in a head word; type 0 ends a list.
+constexpr int command_type(uint16_t head) { return (head >> 8) & 0x1F; }
+
 // One command copied out of its list: never more words than the list still holds.
 struct Command {
     std::array<uint16_t, kCommandWords> w{};
     size_t available = 0;
 
-    int type() const { return (w[0] >> 8) & 0x1F; }
+    int type() const { return command_type(w[0]); }
     int16_t colour() const { return static_cast<int16_t>(w[0] & 0x0F); }
     int16_t second() const { return static_cast<int16_t>((w[0] >> 4) & 0x0F); }
     bool has(uint16_t bit) const { return (w[0] & bit) != 0; }
@@ -248,7 +251,7 @@ int16_t symbol(const Command& c, int depth) {
     const double sy = grid_scale(static_cast<int16_t>(c.s(4) - y1), sym.height);
     const bool recolour = c.has(0x0010);
     size_t pos = 0;
-    while (pos < sym.commands.size() && ((sym.commands[pos] >> 8) & 0x1F) != 0) {
+    while (pos < sym.commands.size() && command_type(sym.commands[pos]) != 0) {
         Command part = copy_command(sym.commands.subspan(pos));
         scale(part, sx, sy);
         translate(part, x1, y1);
@@ -329,7 +332,7 @@ uint16_t draw_decoration_at_origin(const Decoration* d) { return draw_decoration
 uint16_t run_draw_list(int16_t dx, int16_t dy, std::span<const uint16_t> list) {
     size_t pos = 0;
     // A list that ends without its 0 word ends there all the same.
-    while (pos < list.size() && ((list[pos] >> 8) & 0x1F) != 0) {
+    while (pos < list.size() && command_type(list[pos]) != 0) {
         Command c = copy_command(list.subspan(pos));
         if (dx != 0 || dy != 0) translate(c, dx, dy);
         const int16_t length = run_command(c, 0);
