@@ -111,10 +111,7 @@ void run_calculator(int16_t x, int16_t y) {
         set_text_attr(7);
         text_clear_rect(38, 7, 40, 7);
         set_packed_defaults();
-        gs.picture_name = "dentaku.pex";
-        gs.picture_x = x;
-        gs.picture_y = y;
-        show_picture();
+        show_picture_at(x, y, "dentaku.pex");
         do {
             clear_entry();
             const uint16_t result = run_window(0, 0, kOpenGame, &calculator_window);

@@ -97,10 +97,7 @@ void run_casino_hall() {
     gs.right_bunny_clicks = 0;
     gs.picture_effect = 0;
     gs.picture_kind = 10;
-    gs.picture_name = "bunny.pex";
-    gs.picture_x = 112;
-    gs.picture_y = 8;
-    show_picture();
+    show_picture_at(112, 8, "bunny.pex");
     show_entry(show_same_page, 17);
     show_roulette_screen();
 

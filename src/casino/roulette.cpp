@@ -80,6 +80,13 @@ constexpr std::array<Frame, 11> kLap = {{
 }};
 constexpr int16_t kLaps = 6;
 
+// "ball.ped" drawn over what is there.
+void show_ball_at(int16_t x, int16_t y) {
+    set_raw_defaults();
+    gs.picture_transparent = 1;
+    show_picture_at(x, y, "ball.ped");
+}
+
 void show_first_wheel() { copy_page_rect(1, 96, 88, 304, 282, 0, 96, 88, kAllPlanes); }
 void show_second_wheel() { copy_page_rect(1, 328, 88, 543, 282, 0, 96, 88, kAllPlanes); }
 
@@ -200,12 +207,7 @@ int16_t pick_winning_number() {
 
 void spin_wheel() {
     copy_page_rect(1, 96, 78, 320, 296, 0, 96, 78, kAllPlanes);  // the wheel without its ball
-    set_raw_defaults();
-    gs.picture_name = "ball.ped";
-    gs.picture_transparent = 1;
-    gs.picture_x = 240;
-    gs.picture_y = 136;
-    show_picture();
+    show_ball_at(240, 136);
     // The ball sprite goes to page 1's top-left corner and is erased from the wheel.
     copy_page_rect(0, 240, 136, 256, 152, 1, 0, 0, kAllPlanes);
     copy_page_rect(1, 240, 136, 256, 152, 0, 240, 136, kAllPlanes);
@@ -213,10 +215,7 @@ void spin_wheel() {
     // The second wheel image is drawn out of sight on page 1.
     graphics_screen(3, 0, 1, 1);
     set_packed_defaults();
-    gs.picture_name = "wheel2.pex";
-    gs.picture_x = 328;
-    gs.picture_y = 88;
-    show_picture();
+    show_picture_at(328, 88, "wheel2.pex");
     graphics_screen(3, 0, 0, 1);
 
     for (int16_t lap = 1; lap <= kLaps; ++lap) {
@@ -233,10 +232,7 @@ void spin_wheel() {
     show_first_wheel();
 
     set_packed_defaults();
-    gs.picture_name = "layout.pex";
-    gs.picture_x = 328;
-    gs.picture_y = 78;
-    show_picture();  // the layout drawn again, without the chip
+    show_picture_at(328, 78, "layout.pex");  // the layout drawn again, without the chip
     copy_page_rect(0, 96, 78, 552, 296, 1, 96, 78, kAllPlanes);
     gs.picture_x = gs.chip_x;
     gs.picture_y = gs.chip_y;
@@ -247,12 +243,7 @@ void settle_roulette(int16_t n) {
     const Properties p = properties_of(n);
     // Bounded: a number outside 0-37 rests the ball in the nearest pocket of the table.
     const BallPosition& ball = kBallPositions[static_cast<size_t>(std::clamp<int16_t>(n, 0, kDoubleZero))];
-    set_raw_defaults();
-    gs.picture_name = "ball.ped";
-    gs.picture_transparent = 1;
-    gs.picture_x = ball.x;
-    gs.picture_y = ball.y;
-    show_picture();
+    show_ball_at(ball.x, ball.y);
 
     set_text_attr(kYellow);
     text_clear_rect(0, 20, 79, 20);

@@ -151,10 +151,7 @@ void show_main_menu() {
     gs.picture_kind = 10;
     gs.picture_transparent = 0;
     gs.picture_effect = 0;
-    gs.picture_name = kMainMenuPicture;
-    gs.picture_x = 128;
-    gs.picture_y = 54;
-    show_picture();
+    show_picture_at(128, 54, kMainMenuPicture);
     show_pointer();
     quit_confirmed = 0;
     gs.close_requested = 0;
