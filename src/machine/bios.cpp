@@ -8,23 +8,13 @@ namespace pc98 {
 
 void font_pattern(uint16_t code, std::span<uint8_t, 34> out) {
     std::fill(out.begin(), out.end(), uint8_t{0});
-    if ((code & 0xFF00) == 0x8000) {  // 80xxh: the 8x16 pattern of single-byte code xx
-        out[0] = 0x01;
-        out[1] = 0x02;
-        const auto glyph = font::ank(static_cast<uint8_t>(code));
-        std::copy(glyph.begin(), glyph.end(), out.begin() + 2);
-        return;
-    }
-    if (font::is_half_width(code)) {
-        out[0] = 0x01;
-        out[1] = 0x02;
-        const auto glyph = font::half_width(code);
-        std::copy(glyph.begin(), glyph.end(), out.begin() + 2);
-        return;
-    }
-    out[0] = 0x02;
+    std::span<const uint8_t> glyph;
+    if ((code & 0xFF00) == 0x8000) glyph = font::ank(static_cast<uint8_t>(code));  // 80xxh: single-byte code xx
+    else if (font::is_half_width(code)) glyph = font::half_width(code);
+    else glyph = font::kanji(code);
+    // The pattern's size first: its width, then its height, in units of 8 pixels.
+    out[0] = glyph.size() == font::kAnkPatternBytes ? 0x01 : 0x02;
     out[1] = 0x02;
-    const auto glyph = font::kanji(code);
     std::copy(glyph.begin(), glyph.end(), out.begin() + 2);
 }
 
