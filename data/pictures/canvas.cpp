@@ -18,19 +18,6 @@ struct Glyph {
     int stride = 1;                // bytes per pixel line
 };
 
-std::uint16_t sjis_to_jis(std::uint8_t s1, std::uint8_t s2) {
-    int a = s1 >= 0xE0 ? s1 - 0x40 : s1;
-    int j1 = (a - 0x81) * 2 + 0x21;
-    int j2 = 0;
-    if (s2 >= 0x9F) {
-        ++j1;
-        j2 = s2 - 0x7E;
-    } else {
-        j2 = s2 - (s2 >= 0x80 ? 0x20 : 0x1F);
-    }
-    return static_cast<std::uint16_t>((j1 << 8) | j2);
-}
-
 std::vector<Glyph> glyphs(std::string_view utf8) {
     const auto sjis = pc98::utf8_to_cp932(utf8);
     if (!sjis) throw std::runtime_error("text not representable in CP932: " + std::string(utf8));
@@ -40,7 +27,7 @@ std::vector<Glyph> glyphs(std::string_view utf8) {
         const auto b = static_cast<std::uint8_t>(s[i]);
         const bool lead = (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
         if (lead && i + 1 < s.size()) {
-            const auto jis = sjis_to_jis(b, static_cast<std::uint8_t>(s[i + 1]));
+            const auto jis = pc98::sjis_pair_to_jis(static_cast<std::uint16_t>(b << 8 | static_cast<std::uint8_t>(s[i + 1])));
             ++i;
             if (pc98::font::is_half_width(jis)) {
                 out.push_back({8, pc98::font::half_width(jis).data(), 1});

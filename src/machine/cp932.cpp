@@ -182,4 +182,15 @@ std::string cells_row_to_utf8(std::span<const uint16_t> codes) {
     return row.finish();
 }
 
+uint16_t sjis_pair_to_jis(uint16_t sjis) {
+    unsigned lead = sjis >> 8, trail = sjis & 0xFFu;
+    lead -= lead <= 0x9F ? 0x70 : 0xB0;
+    if (trail >= 0x80) --trail;
+    unsigned high = 2 * lead;
+    if (trail >= 0x9E) trail -= 0x5E;
+    else --high;
+    trail -= 0x1F;
+    return static_cast<uint16_t>(((high & 0xFFu) << 8) | (trail & 0xFFu));
+}
+
 }  // namespace pc98

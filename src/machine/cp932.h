@@ -23,4 +23,8 @@ std::optional<std::string> utf8_to_cp932(std::string_view utf8);
 // two-byte cells decode as the single-byte character they show. Invalid codes give U+FFFD.
 std::string cells_row_to_utf8(std::span<const uint16_t> codes);
 
+// The standard Shift-JIS to JIS X 0208 mapping of a lead byte (high) and trail byte (low). The
+// pair is not checked: callers that may meet invalid pairs test them first.
+uint16_t sjis_pair_to_jis(uint16_t sjis);
+
 }  // namespace pc98

@@ -180,13 +180,8 @@ void Machine::console_putc(uint8_t ch) {
         const uint16_t sjis = static_cast<uint16_t>((c.pending_lead << 8) | ch);
         c.pending_lead = 0;
         // Shift-JIS to JIS X 0208 (the console does this itself; an invalid pair shows blank).
-        uint8_t lead = static_cast<uint8_t>(sjis >> 8), trail = ch;
-        lead = static_cast<uint8_t>(lead - (lead <= 0x9F ? 0x70 : 0xB0));
-        if (trail >= 0x80) --trail;
-        uint8_t hi = static_cast<uint8_t>(lead * 2);
-        if (trail >= 0x9E) trail = static_cast<uint8_t>(trail - 0x5E);
-        else --hi;
-        trail = static_cast<uint8_t>(trail - 0x1F);
+        const uint16_t jis = sjis_pair_to_jis(sjis);
+        const auto hi = static_cast<uint8_t>(jis >> 8), trail = static_cast<uint8_t>(jis);
         const bool half = sjis >= 0x8540 && sjis <= 0x869E;
         if (!half && c.x == kTextColumns - 1) {
             c.x = 0;

@@ -1,5 +1,7 @@
 #include "screen/timing.h"
 
+#include "machine/cp932.h"
+
 #include "machine/machine.h"
 
 namespace game {
@@ -105,13 +107,7 @@ uint16_t sjis_to_jis(uint16_t sjis, bool* error) {
     if (error) *error = !(lead_ok && trail_ok);
     if (!lead_ok || !trail_ok) return 0;
     if (lead >= 0xF0) return sjis;  // user-defined rows pass unchanged
-    lead -= lead <= 0x9F ? 0x70 : 0xB0;
-    if (trail >= 0x80) --trail;
-    unsigned high = 2 * lead;
-    if (trail >= 0x9E) trail -= 0x5E;
-    else --high;
-    trail -= 0x1F;
-    return static_cast<uint16_t>(((high & 0xFF) << 8) | (trail & 0xFF));
+    return pc98::sjis_pair_to_jis(sjis);
 }
 
 uint16_t jis_to_sjis(uint16_t jis, bool* error) {
