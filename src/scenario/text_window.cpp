@@ -18,8 +18,6 @@ namespace {
 constexpr std::string_view kPrompt = "\x1B[24;77H\x1B[5;33m\x81\xA5\x1B[0m";
 constexpr std::string_view kPromptLastRow = "\x1B[25;77H\x1B[5;33m\x81\xA5\x1B[0m";
 
-constexpr uint16_t kLeftPressInfo = 5, kRightPressInfo = 7;
-constexpr uint16_t kButtonDown = 0xFFFF;
 constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kDosWriteHandle = 0x40, kDosKeyStatus = 0x0B, kDosFlushKeys = 0x0C;
 constexpr uint16_t kStandardOutput = 1;

@@ -40,6 +40,10 @@ inline constexpr PointerPattern kCrosshairPointer = [] {
 // above the cross.
 inline constexpr int16_t kCrosshairHotX = 7, kCrosshairHotY = 11;
 
+// The driver's press reports, left and right button: AX is kButtonDown while the button is held.
+inline constexpr uint16_t kLeftPressInfo = 5, kRightPressInfo = 7;
+inline constexpr uint16_t kButtonDown = 0xFFFF;
+
 void call_mouse_driver(uint16_t function);
 int16_t init_mouse();
 void show_pointer();

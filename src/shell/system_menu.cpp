@@ -14,8 +14,6 @@ namespace game {
 
 namespace {
 
-constexpr uint16_t kLeftPressInfo = 5;
-constexpr uint16_t kButtonDown = 0xFFFF;
 constexpr uint16_t kPressSampleTicks = 6;
 
 }  // namespace
