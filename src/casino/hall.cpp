@@ -19,7 +19,6 @@ namespace game {
 
 namespace {
 
-constexpr int16_t kAllPlanes = 0x0F;
 constexpr int16_t kYellow = 6;
 
 // Page 1 holds the table as it was at the start of the spin; these put parts of it back.

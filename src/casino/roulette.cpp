@@ -16,7 +16,6 @@ namespace game {
 
 namespace {
 
-constexpr int16_t kAllPlanes = 0x0F;
 constexpr int16_t kYellow = 6;
 constexpr int16_t kNumberMultiplier = 36;
 constexpr int16_t kFirstOutsideBet = 41, kLastOutsideBet = 49;

@@ -49,6 +49,7 @@ int16_t graphics_paint_tile(int16_t x, int16_t y, int16_t tile_length, const uin
 
 // Copies the byte columns x1/8 ... x2/8 of lines y1 ... y2 of the planes in `plane_mask` from one
 // page to another; leaves page 0 selected.
+inline constexpr int16_t kAllPlanes = 0x0F;
 void copy_page_rect(int16_t source_page, int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t destination_page,
                     int16_t dx, int16_t dy, int16_t plane_mask);
 // Writes a two-row dither of colours a (even pixels of the first row) and b; returns its length,

@@ -52,7 +52,6 @@ constexpr Rect moved_to(const Rect& r, int16_t x, int16_t y) {
     return rect_at(x, y, static_cast<int16_t>(r.x2 - r.x1), static_cast<int16_t>(r.y2 - r.y1));
 }
 
-inline constexpr int16_t kAllPlanes = 0x0F;
 // Copies r of page `from` to x,y of page `to`.
 void copy_rect(int16_t from, const Rect& r, int16_t to, int16_t x, int16_t y);
 
