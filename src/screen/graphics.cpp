@@ -26,8 +26,6 @@ constexpr uint16_t kTileSlotBytes = 0x00FF;
 constexpr uint16_t kFontBuffer = 0x0200;
 constexpr uint16_t kPaintAreaStart = 0x1200, kPaintAreaEnd = 0x15FF;
 constexpr uint16_t kAccessPagePort = 0xA6;
-constexpr std::array<uint16_t, 16> kDefaultPalette = {0x000, 0x00F, 0x0F0, 0x0FF, 0xF00, 0xF0F, 0xFF0, 0xFFF,
-                                                      0x000, 0x007, 0x070, 0x077, 0x700, 0x707, 0x770, 0x777};
 
 pc98::FarPtr block_at(uint16_t off) { return pc98::FarPtr{static_cast<uint16_t>(lio_block_off + off), lio_block_seg}; }
 void put8(uint16_t off, int v) { pc98::machine().write8(block_at(off), static_cast<uint8_t>(v)); }
@@ -115,7 +113,7 @@ int16_t graphics_color(int16_t background, int16_t border, int16_t foreground, i
     put8(2, border);
     put8(3, foreground);
     put8(4, mode);
-    if (mode != 0) palette_shadow = kDefaultPalette;
+    if (mode != 0) palette_shadow = pc98::kDefaultPalette;  // what the graphics ROM sets
     else for (uint16_t i = 0; i < 16; ++i) palette_shadow[i] = i;
     return ah_of(lio_call(0xA3));
 }
