@@ -10,6 +10,7 @@
 #include <memory>
 #include <sstream>
 
+#include "host/env.h"
 #include "host/headless_host.h"
 #include "host/link.h"
 #include "host/window_host.h"
@@ -18,6 +19,8 @@
 namespace pc98 {
 
 namespace {
+
+using host::env;
 
 struct Runtime {
     std::unique_ptr<Host> host;
@@ -28,11 +31,6 @@ struct Runtime {
 Runtime& runtime() {
     static Runtime r;  // outlives the exit handler below
     return r;
-}
-
-const char* env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
 }
 
 [[noreturn]] void die(const std::string& message) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "host/env.h"
 #include "host/frame_inputs.h"
 #include "host/keys.h"
 #include "host/mixer.h"
@@ -27,11 +28,6 @@ constexpr int kVolumeStep = 10;
 // When retraces come faster than frames can be shown, one is still shown every so often.
 constexpr int kMaxSkippedFrames = 4;
 constexpr int kAudioFrames = 1024;
-
-const char* env(const char* name) {
-    const char* v = std::getenv(name);
-    return v && *v ? v : nullptr;
-}
 
 bool env_int(const char* name, int lo, int hi, int& out) {
     const char* v = env(name);
