@@ -381,6 +381,9 @@ TEST(Mml, MistakesNameTheirLineAndColumn) {
         {"A c d ]", 1, 7, "']' without a '['"},
         {"A c5", 1, 4, "note length 5 does not divide"},
         {"A o9 c", 1, 4, "octave 9 is outside 0-8"},
+        {"A c%99999999999999999999", 1, 5, "length in ticks 99999999999999999999 is outside 1-12288"},
+        {"A c%0012289", 1, 5, "length in ticks 12289 is outside"},
+        {"A t1000000000000", 1, 4, "tempo 1000000000000 is outside 1-999"},
         {"A ^4", 1, 3, "'^' with no note"},
         {"A c..... ", 1, 3, "too many dots"},
         {"A @3 c", 1, 3, "instrument @fm 3 is not defined"},
@@ -427,6 +430,21 @@ TEST(Mml, NestedRepeatsThatExpandTooFarAreRefused) {
     const mml::CompileResult r = mml::compile("A [[[[c64]255]255]255]255", "big.mml");
     ASSERT_TRUE(r.error);
     EXPECT_NE(r.error->message.find("too many"), std::string::npos) << r.error->message;
+}
+
+TEST(Mml, NestedRepeatsOfCommandsThatEmitNothingAreRefusedAtTheirLine) {
+    // Octave, length, gate, tempo and short rests emit no event each; their repeats must
+    // still end, with the repeat named, not run for hours.
+    for (const char* body : {"o4", "l8", "q7", "t120", "r%1"}) {
+        SCOPED_TRACE(body);
+        const std::string source =
+            std::string("A v15\nA [[[[[[[[") + body + "]255]255]255]255]255]255]255]255 c4\n";
+        const mml::CompileResult r = mml::compile(source, "deep.mml");
+        ASSERT_TRUE(r.error);
+        EXPECT_EQ(r.error->line, 2);
+        EXPECT_EQ(r.error->column, 3);
+        EXPECT_NE(r.error->message.find("too many commands"), std::string::npos) << r.error->message;
+    }
 }
 
 }  // namespace

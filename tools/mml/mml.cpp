@@ -31,6 +31,9 @@ constexpr int kTicksPerQuarter = kTicksPerWhole / 4;
 constexpr int kDefaultTempo = 120;
 constexpr uint32_t kEnvelopeFrame = kSampleRate / 60;  // one PSG envelope step: 735 samples
 constexpr size_t kMaxEvents = 1'000'000;                 // bounds what nested repeats expand to
+// Bounds the work of expansion: every command played counts, also those that emit nothing
+// (o, l, q, t, a rest), so nested repeats of them end too.
+constexpr uint64_t kMaxCommandsPlayed = 4'000'000;
 constexpr uint64_t kMaxSamples = uint64_t{kSampleRate} * 60 * 60 * 2;  // two hours
 
 // VGM commands.
@@ -89,11 +92,22 @@ template <class TakeDigit>
 int ranged_number(Pos at, const char* what, int lo, int hi, TakeDigit take_digit) {
     int digit = take_digit();
     if (digit < 0) fail(at, std::string("expected ") + what);
+    // The digits as written, for the message: a value past any range is shown as it is, not
+    // as where the count stopped.
+    constexpr size_t kShownDigits = 24;
+    std::string written;
+    size_t digits = 0;
     long value = 0;
-    for (; digit >= 0; digit = take_digit()) value = std::min(value * 10 + digit, 1'000'000L);
-    if (value < lo || value > hi)
-        fail(at, std::string(what) + " " + std::to_string(value) + " is outside " + std::to_string(lo) + "-" +
-                     std::to_string(hi));
+    for (; digit >= 0; digit = take_digit()) {
+        value = std::min(value * 10 + digit, 1'000'000'000L);
+        if (digit == 0 && digits == 0) continue;  // leading zeros
+        if (digits++ < kShownDigits) written += static_cast<char>('0' + digit);
+    }
+    if (written.empty()) written = "0";
+    if (value < lo || value > hi) {
+        if (digits > kShownDigits) written += "... (" + std::to_string(digits) + " digits)";
+        fail(at, std::string(what) + " " + written + " is outside " + std::to_string(lo) + "-" + std::to_string(hi));
+    }
     return static_cast<int>(value);
 }
 
@@ -579,6 +593,8 @@ private:
     bool slur_ = false;
     int64_t chain_start_ = 0;  // start of the note that began the current legato chain
     Pending pending_;
+    uint64_t played_ = 0;   // commands played so far, repeats expanded
+    Pos outer_repeat_;      // the outermost command being played: where a runaway repeat is named
 
     void emit(EventKind kind, int value, Pos pos, bool legato = false, std::optional<int64_t> at = {}) {
         if (out_.events.size() >= kMaxEvents) fail(pos, "the score expands to too many events");
@@ -620,6 +636,10 @@ private:
     }
 
     void run_one(const Node& n, int depth) {
+        if (depth == 0) outer_repeat_ = n.pos;
+        if (++played_ > kMaxCommandsPlayed)
+            fail(outer_repeat_, "the score expands to too many commands (more than " +
+                                    std::to_string(kMaxCommandsPlayed) + " played, repeats counted)");
         switch (n.kind) {
             case Node::Note: {
                 const int64_t len = note_length(n);
