@@ -117,7 +117,7 @@ prompt() {
   local after=${PROMPT_AFTER:-3}
   TIME_OUT=$work/prompt.time in_window $((37 + after)) bash -c '
     sleep 7   # the opening text, then the main menu
-    w=$(xdotool search --sync --name "^PC-9801" | head -1)
+    w=$(xdotool search --sync --name "^orba1" | head -1)
     # The preview region at 346,174 of the 640x400 screen, shown at twice its size.
     xdotool mousemove --window "$w" 692 348 click 1
     sleep '"$after"'   # the first page of the preview is at its prompt

@@ -94,7 +94,9 @@ int run(int argc, char** argv, int (*program)(int, char**)) {
         r.host = std::make_unique<host::HeadlessHost>(std::move(o));
         r.machine = std::make_unique<Machine>(config_from_env(), *r.host);
     } else {
-        auto window = host::WindowHost::open();
+        auto options = host::window_options_from_env();
+        options.program = std::filesystem::path(argc > 0 ? argv[0] : "pc98").filename().string();
+        auto window = host::WindowHost::open(options);
         if (!window) die("cannot open a window (no display?); run it with pc98run --headless");
         r.host = std::move(window);
         r.machine = std::make_unique<Machine>(config_from_env(), *r.host);

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "host/env.h"
+#include "host/fit.h"
 #include "host/frame_inputs.h"
 #include "host/keys.h"
 #include "host/mixer.h"
@@ -23,7 +25,6 @@ namespace pc98::host {
 
 namespace {
 
-constexpr const char* kTitle = "PC-9801";
 constexpr int kVolumeStep = 10;
 // When retraces come faster than frames can be shown, one is still shown every so often.
 constexpr int kMaxSkippedFrames = 4;
@@ -109,6 +110,11 @@ private:
     int saved_ = -1;
 };
 
+// The window manager's frame around a window.
+struct Decorations {
+    int top = 0, left = 0, bottom = 0, right = 0;
+};
+
 }  // namespace
 
 WindowOptions window_options_from_env() {
@@ -139,6 +145,9 @@ struct WindowHost::Impl {
     bool cursor_hidden = false;  // the system pointer, over the picture
     bool swallow_text = false;   // the text event of a host key that was just handled
     int skipped = 0;
+    std::string program;         // named in the title
+    int display = -1;            // the display the window is on
+    int fit_checks = 60;         // retraces in which the window manager may still frame the window
     bool attached = false;       // the mixer plays the machine's music
     bool exited = false;         // the program is ending: its machine is about to go
 
@@ -157,6 +166,11 @@ struct WindowHost::Impl {
     void mouse_at(Machine& m, int wx, int wy);
     Rect picture() const;
     void set_scale(int scale);
+    std::optional<SDL_Rect> usable_area() const;
+    Decorations decorations() const;
+    int scale_that_fits(int scale) const;
+    void resize(Size s);
+    void fit();
     void update_title();
     void present(Machine& m);
     // The audio device plays this machine's music and buzzer.
@@ -219,17 +233,19 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
     host->impl_ = std::make_unique<Impl>();
     Impl& w = *host->impl_;
     w.aspect = options.aspect;
+    w.program = options.program;
 
-    // The asked-for scale, or the largest below it that fits the desktop.
-    int scale = options.scale;
+    // The asked-for scale, or the largest below it that fits the desktop; once the window
+    // manager has framed the window, fit() takes its frame into account too.
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) == 0)
-        while (scale > 1 && (picture_size(scale, w.aspect).w > usable.w || picture_size(scale, w.aspect).h > usable.h))
-            --scale;
+    const int scale = SDL_GetDisplayUsableBounds(0, &usable) == 0
+                          ? fitting_scale(options.scale, w.aspect, {usable.w, usable.h}, {})
+                          : options.scale;
     const Size size = picture_size(scale, w.aspect);
     Uint32 flags = SDL_WINDOW_RESIZABLE;
     if (options.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-    w.window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h, flags);
+    w.window = SDL_CreateWindow(w.program.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, size.w, size.h,
+                                flags);
     if (!w.window) {
         std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
         return nullptr;
@@ -296,13 +312,66 @@ void WindowHost::Impl::mouse_at(Machine& m, int wx, int wy) {
 void WindowHost::Impl::set_scale(int scale) {
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) SDL_SetWindowFullscreen(window, 0);
     if (SDL_GetWindowFlags(window) & SDL_WINDOW_MAXIMIZED) SDL_RestoreWindow(window);
-    const Size s = picture_size(scale, aspect);
+    resize(picture_size(scale_that_fits(scale), aspect));
+    repaint = true;
+}
+
+std::optional<SDL_Rect> WindowHost::Impl::usable_area() const {
+    const int index = SDL_GetWindowDisplayIndex(window);
+    SDL_Rect r{};
+    if (index < 0 || SDL_GetDisplayUsableBounds(index, &r) != 0 || r.w <= 0 || r.h <= 0) return std::nullopt;
+    return r;
+}
+
+// The window manager's decorations; none known before it has framed the window.
+Decorations WindowHost::Impl::decorations() const {
+    Decorations f;
+    if (SDL_GetWindowBordersSize(window, &f.top, &f.left, &f.bottom, &f.right) != 0) return {};
+    return f;
+}
+
+int WindowHost::Impl::scale_that_fits(int scale) const {
+    const auto u = usable_area();
+    if (!u) return scale;
+    const Decorations f = decorations();
+    return fitting_scale(scale, aspect, {u->w, u->h}, {f.left + f.right, f.top + f.bottom});
+}
+
+// Sets the window's size and moves it, frame and all, inside the usable area where it ran past.
+void WindowHost::Impl::resize(Size s) {
     SDL_SetWindowSize(window, s.w, s.h);
+    const auto u = usable_area();
+    if (!u) return;
+    const Decorations f = decorations();
+    int x = 0, y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    const auto inside = [](int v, int lo, int hi) { return hi < lo ? lo : std::clamp(v, lo, hi); };
+    const int nx = inside(x, u->x + f.left, u->x + u->w - s.w - f.right);
+    const int ny = inside(y, u->y + f.top, u->y + u->h - s.h - f.bottom);
+    if (nx != x || ny != y) SDL_SetWindowPosition(window, nx, ny);
+}
+
+// A window (not fullscreen, not maximized) that runs past its display's usable area takes the
+// largest whole scale that fits: once its frame is known, and on another display.
+void WindowHost::Impl::fit() {
+    display = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED)) return;
+    const auto u = usable_area();
+    if (!u) return;
+    const Decorations f = decorations();
+    int x = 0, y = 0, ww = 0, wh = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &ww, &wh);
+    if (x - f.left >= u->x && y - f.top >= u->y && x + ww + f.right <= u->x + u->w && y + wh + f.bottom <= u->y + u->h)
+        return;
+    const int scale = std::max(1, picture_scale(picture_rect({ww, wh}, aspect)));
+    const Size s = picture_size(scale_that_fits(scale), aspect);
+    resize(s.w < ww || s.h < wh ? s : Size{ww, wh});
     repaint = true;
 }
 
 void WindowHost::Impl::update_title() {
-    std::string title = kTitle;
+    std::string title = program;
     if (mixer && mixer->muted()) title += " - muted";
     else if (mixer && mixer->volume() != 100) title += " - volume " + std::to_string(mixer->volume()) + "%";
     SDL_SetWindowTitle(window, title.c_str());
@@ -324,10 +393,9 @@ void WindowHost::Impl::act(HostAction a) {
             aspect = aspect == Aspect::Square ? Aspect::Monitor : Aspect::Square;
             const Size one = picture_size(1, aspect);
             SDL_SetWindowMinimumSize(window, one.w, one.h);
-            // A window keeps its scale; a fullscreen or maximized one keeps its size.
+            // A window keeps its scale where it fits; a fullscreen or maximized one keeps its size.
             if (!(SDL_GetWindowFlags(window) & (SDL_WINDOW_FULLSCREEN | SDL_WINDOW_MAXIMIZED))) {
-                const Size s = picture_size(scale, aspect);
-                SDL_SetWindowSize(window, s.w, s.h);
+                resize(picture_size(scale_that_fits(scale), aspect));
             }
             break;
         }
@@ -371,6 +439,12 @@ void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
                 case SDL_WINDOWEVENT_LEAVE:
                     if (cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
                     cursor_hidden = false;
+                    break;
+                case SDL_WINDOWEVENT_SHOWN:
+                case SDL_WINDOWEVENT_DISPLAY_CHANGED: fit(); break;
+                case SDL_WINDOWEVENT_MOVED:
+                    if (SDL_GetWindowDisplayIndex(window) != display) fit();
+                    repaint = true;
                     break;
                 default: repaint = true; break;  // exposed, resized, restored, ...
             }
@@ -437,6 +511,10 @@ void WindowHost::on_retrace(Machine& m) {
     Impl& w = *impl_;
     SDL_Event e;
     while (SDL_PollEvent(&e)) w.handle(m, e);
+    if (w.fit_checks > 0) {
+        --w.fit_checks;
+        w.fit();
+    }
     w.attach(m);
     // Behind the clock, only the latest of the retraces due is shown.
     const ClockState& c = m.state().clock;

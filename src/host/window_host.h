@@ -7,6 +7,7 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "host/view.h"
 #include "machine/host.h"
@@ -19,6 +20,7 @@ struct WindowOptions {
     bool fullscreen = false;
     int volume = 100;               // percent
     bool muted = false;
+    std::string program = "pc98";   // the program's name, for the title
 };
 
 // PC98_SCALE=1..4, PC98_ASPECT=4:3 (or 1:1), PC98_FULLSCREEN=1, PC98_VOLUME=0..100,

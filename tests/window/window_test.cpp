@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kScreenW = 2800, kScreenH = 2100;
 constexpr int kTimeoutMs = 5000;
-constexpr const char* kTitle = "PC-9801";
+constexpr const char* kTitle = "window_probe";
 
 class SdlWindowTest : public ::testing::Test {
 protected:
@@ -213,6 +213,67 @@ TEST_F(SdlSmallDesktopTest, WindowStartsAtTheLargestScaleTheDesktopHolds) {
     EXPECT_TRUE(shows((1024 - 640) / 2, (768 - 400) / 2, 640, 400, 7)) << "1x in the middle of the screen";
 }
 
+// A desktop that holds 2x square with its frame, but neither 3x nor 2x at 4:3.
+class SdlFittingDesktopTest : public SdlWindowTest {
+protected:
+    std::pair<int, int> screen() const override { return {1300, 900}; }
+    // The window and its frame lie within the screen.
+    ::testing::AssertionResult inside() {
+        Geometry f;
+        for (int i = 0; i < 25; ++i) {  // the window manager moves it after the resize
+            f = display_.frame(window_);
+            if (f.x >= 0 && f.y >= 0 && f.x + f.w <= 1300 && f.y + f.h <= 900) return ::testing::AssertionSuccess();
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+        return ::testing::AssertionFailure() << "the framed window is " << f.w << "x" << f.h << " at " << f.x << ","
+                                             << f.y;
+    }
+};
+
+TEST_F(SdlFittingDesktopTest, TheWindowNeverRunsPastTheDesktop) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:2", "ready", "input"}, {"PC98_SCALE=4"}));
+    ASSERT_TRUE(sized(1280, 800)) << "at start";
+    EXPECT_TRUE(inside());
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 2));
+    struct Step {
+        const char* keys;
+        int w, h;
+    };
+    constexpr Step kSteps[] = {
+        {"alt+1", 640, 400},  {"alt+2", 1280, 800}, {"alt+3", 1280, 800}, {"alt+4", 1280, 800},
+        {"alt+a", 640, 480},  // 2x at 4:3 is 960 high
+        {"alt+4", 640, 480},  {"alt+2", 640, 480},  {"alt+3", 640, 480},  {"alt+1", 640, 480},
+        {"alt+a", 640, 400},  {"alt+2", 1280, 800},
+    };
+    for (const Step& s : kSteps) {
+        key(s.keys);
+        ASSERT_TRUE(sized(s.w, s.h)) << "after " << s.keys;
+        EXPECT_TRUE(inside()) << "after " << s.keys;
+    }
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 2));
+}
+
+TEST_F(SdlFittingDesktopTest, FourThreeAtStartTakesTheScaleThatFits) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:3", "ready", "input"}, {"PC98_ASPECT=4:3"}));
+    ASSERT_TRUE(sized(640, 480));
+    EXPECT_TRUE(inside());
+    EXPECT_TRUE(shows(0, 0, 640, 480, 3));
+}
+
+// The desktop of the report: 3x square is exactly as high as the screen, its title bar is not.
+class SdlFullHdDesktopTest : public SdlWindowTest {
+protected:
+    std::pair<int, int> screen() const override { return {1920, 1200}; }
+};
+
+TEST_F(SdlFullHdDesktopTest, ThreeTimesWithItsTitleBarDoesNotFitAFullHdDesktop) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:4", "ready", "input"}));
+    key("alt+3");
+    ASSERT_TRUE(sized(1280, 800));
+    key("alt+a");
+    ASSERT_TRUE(sized(1280, 960));
+}
+
 TEST_F(SdlWindowTest, FourThreeAspectShowsTallerPixels) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:3", "ready", "input"}));
     key("alt+a");
@@ -347,13 +408,13 @@ TEST_F(SdlWindowTest, TypedTextArrivesAsShiftJis) {
 TEST_F(SdlWindowTest, MuteAndVolumeShowInTheTitle) {
     ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "input"}));
     key("alt+m");
-    for (int i = 0; i < 100 && display_.title(window_) != "PC-9801 - muted"; ++i)
+    for (int i = 0; i < 100 && display_.title(window_) != "window_probe - muted"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(display_.title(window_), "PC-9801 - muted");
+    EXPECT_EQ(display_.title(window_), "window_probe - muted");
     key("alt+minus");
-    for (int i = 0; i < 100 && display_.title(window_) == "PC-9801 - muted"; ++i)
+    for (int i = 0; i < 100 && display_.title(window_) == "window_probe - muted"; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(display_.title(window_), "PC-9801 - volume 90%");
+    EXPECT_EQ(display_.title(window_), "window_probe - volume 90%");
 }
 
 TEST_F(SdlWindowTest, ClosingTheWindowEndsTheProgramWithStatusOne) {

@@ -228,6 +228,23 @@ Geometry VirtualDisplay::geometry(Window w) {
     return {rx, ry, a.width, a.height};
 }
 
+Geometry VirtualDisplay::frame(Window w) {
+    Geometry g = geometry(w);
+    Atom type = 0;
+    int format = 0;
+    unsigned long n = 0, left = 0;
+    unsigned char* data = nullptr;
+    const Atom extents = XInternAtom(x_, "_NET_FRAME_EXTENTS", False);
+    if (XGetWindowProperty(x_, w, extents, 0, 4, False, XA_CARDINAL, &type, &format, &n, &left, &data) == Success &&
+        data && n == 4 && format == 32) {
+        const auto* e = reinterpret_cast<const long*>(data);  // left, right, top, bottom
+        g = {g.x - static_cast<int>(e[0]), g.y - static_cast<int>(e[2]), g.w + static_cast<int>(e[0] + e[1]),
+             g.h + static_cast<int>(e[2] + e[3])};
+    }
+    if (data) XFree(data);
+    return g;
+}
+
 std::string VirtualDisplay::title(Window w) {
     char* name = nullptr;
     std::string t;

@@ -42,6 +42,8 @@ public:
     // The top-level window of process `pid` whose title starts with `title`.
     std::optional<Window> find_window(pid_t pid, std::string_view title, int timeout_ms);
     Geometry geometry(Window w);
+    // The same with the window manager's frame around it (_NET_FRAME_EXTENTS).
+    Geometry frame(Window w);
     std::string title(Window w);
     // What the screen shows inside `w` (the part of it on the screen).
     Image capture(Window w);
