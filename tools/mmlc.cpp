@@ -5,8 +5,10 @@
 #include <string>
 
 #include "mml/mml.h"
+#include "version.h"
 
 int main(int argc, char** argv) {
+    if (answered_version(argc, argv, "mmlc")) return 0;
     if (argc != 3) {
         std::fprintf(stderr, "usage: mmlc SCORE.mml OUT.o\n");
         return 2;

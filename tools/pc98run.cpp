@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "version.h"
+
 namespace {
 
 [[noreturn]] void usage(const std::string& why) {
@@ -28,6 +30,7 @@ namespace {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answered_version(argc, argv, "pc98run")) return 0;
     bool headless = false;
     int i = 1;
     for (; i < argc; ++i) {

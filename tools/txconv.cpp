@@ -7,6 +7,7 @@
 #include <string>
 
 #include "text/text_files.h"
+#include "version.h"
 
 namespace {
 
@@ -23,6 +24,7 @@ bool read_file(const char* path, std::string& out) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answered_version(argc, argv, "txconv")) return 0;
     if (argc != 4) {
         std::fprintf(stderr, "usage: txconv to-tx|from-tx|to-scr|from-scr IN OUT\n");
         return 2;

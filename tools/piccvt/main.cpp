@@ -10,6 +10,7 @@
 #include "piccvt/convert.h"
 #include "piccvt/quantise.h"
 #include "picture/picture_file.h"
+#include "version.h"
 
 namespace {
 
@@ -125,6 +126,7 @@ int run(const Args& a) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (answered_version(argc, argv, "piccvt")) return 0;
     std::optional<Args> args;
     try {
         args = parse(argc, argv);
