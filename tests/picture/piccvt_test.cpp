@@ -127,6 +127,99 @@ TEST(Quantise, ForcedColourZeroTakesPartInMapping) {
     EXPECT_EQ(piccvt::expand(q).pixels, img.pixels);
 }
 
+// The ordered dither of pictures drawn in palette colours: flat fills stay flat, a tone between
+// two neighbouring colours becomes a fixed Bayer pattern of those two, and in a picture drawn
+// transparent colour 0 is only the see-through background.
+piccvt::RgbaImage filled(int w, int h, piccvt::Rgba c) { return {w, h, std::vector<piccvt::Rgba>(static_cast<std::size_t>(w * h), c)}; }
+
+piccvt::QuantiseOptions dithered_with(int standard) {
+    piccvt::QuantiseOptions opt;
+    opt.fixed_palette = picture::standard_palette(standard);
+    opt.dither = true;
+    return opt;
+}
+
+TEST(Dither, PaletteColoursStayAsTheyAre) {
+    for (int choice : {0, 9}) {
+        const picture::Palette pal = picture::standard_palette(choice);
+        piccvt::RgbaImage img{64, 16, {}};
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 64; ++x) img.pixels.push_back(piccvt::grb_to_rgba(pal[static_cast<std::size_t>((x / 4 + y) % 16)]));
+        const auto q = piccvt::quantise(img, dithered_with(choice));
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 64; ++x)
+                ASSERT_EQ(q.indices[static_cast<std::size_t>(y * 64 + x)], (x / 4 + y) % 16) << "variant " << choice << " at " << x << "," << y;
+    }
+}
+
+TEST(Dither, AToneBetweenTwoNeighboursIsTheirFixedPattern) {
+    // Plain palette: black (0) and dark blue 00A (9); bright blue 00F (1) lies beyond.
+    struct Case {
+        std::uint8_t blue;
+        int share;   // pixels of dark blue in each 8x8 cell
+    };
+    for (const Case c : {Case{85, 32}, Case{43, 16}, Case{128, 48}}) {
+        SCOPED_TRACE("blue " + std::to_string(c.blue));
+        const auto q = piccvt::quantise(filled(32, 16, {0, 0, c.blue, 255}), dithered_with(0));
+        int blue = 0;
+        for (int y = 0; y < 16; ++y)
+            for (int x = 0; x < 32; ++x) {
+                const int i = q.indices[static_cast<std::size_t>(y * 32 + x)];
+                ASSERT_TRUE(i == 0 || i == 9) << "colour " << i << " at " << x << "," << y;
+                // The same pattern in every cell: it tiles by 8.
+                if (x >= 8) {
+                    ASSERT_EQ(i, q.indices[static_cast<std::size_t>(y * 32 + x - 8)]);
+                }
+                if (y >= 8) {
+                    ASSERT_EQ(i, q.indices[static_cast<std::size_t>((y - 8) * 32 + x)]);
+                }
+                if (x < 8 && y < 8) blue += i == 9;
+            }
+        EXPECT_EQ(blue, c.share);
+    }
+    // Half way: a checkerboard.
+    const auto half = piccvt::quantise(filled(8, 8, {0, 0, 85, 255}), dithered_with(0));
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+            EXPECT_EQ(half.indices[static_cast<std::size_t>(y * 8 + x)], (x + y) % 2 == 0 ? 9 : 0) << x << "," << y;
+}
+
+TEST(Dither, AGradientBetweenTwoColoursUsesOnlyThoseTwo) {
+    // Dark red 0A0 (10) to red 0F0 (2) of the plain palette, as an SVG gradient renders it in sRGB.
+    piccvt::RgbaImage img{64, 8, {}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) img.pixels.push_back({static_cast<std::uint8_t>(170 + 85 * x / 63), 0, 0, 255});
+    const auto q = piccvt::quantise(img, dithered_with(0));
+    int red_left = 0, red_right = 0;
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) {
+            const int i = q.indices[static_cast<std::size_t>(y * 64 + x)];
+            ASSERT_TRUE(i == 10 || i == 2) << "colour " << i << " at " << x << "," << y;
+            (x < 32 ? red_left : red_right) += i == 2;
+        }
+    EXPECT_EQ(q.indices[0], 10);
+    EXPECT_EQ(q.indices[63], 2);
+    EXPECT_LT(red_left * 2, red_right);
+}
+
+TEST(Dither, TransparencyIsColourZeroAndOnlyThat) {
+    // Variant 9's colour 0 is black: an opaque black pixel takes another colour, not 0.
+    piccvt::RgbaImage img = filled(16, 4, {0, 0, 0, 255});
+    for (int x = 0; x < 16; ++x) img.pixels[static_cast<std::size_t>(x)].a = static_cast<std::uint8_t>(x < 8 ? 0 : 127);
+    for (int x = 0; x < 16; ++x) img.pixels[static_cast<std::size_t>(16 + x)] = {255, 0, 0, 128};   // red, just opaque
+    for (int x = 0; x < 16; ++x) img.pixels[static_cast<std::size_t>(32 + x)] = {10, 20, 10, 255};  // a dark tone near black
+    auto opt = dithered_with(9);
+    opt.transparent = true;
+    const auto q = piccvt::quantise(img, opt);
+    for (int x = 0; x < 16; ++x) {
+        EXPECT_EQ(q.indices[static_cast<std::size_t>(x)], 0) << "alpha below half at " << x;
+        EXPECT_EQ(q.indices[static_cast<std::size_t>(16 + x)], 2) << "red at " << x;
+        EXPECT_NE(q.indices[static_cast<std::size_t>(32 + x)], 0) << "dark tone at " << x;
+        EXPECT_NE(q.indices[static_cast<std::size_t>(48 + x)], 0) << "opaque black at " << x;
+    }
+    EXPECT_EQ(q.indices[48], 9) << "opaque black is the darkest other colour, 121";
+}
+
 class Converter : public ::testing::Test {
 protected:
     void SetUp() override {

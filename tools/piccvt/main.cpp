@@ -20,13 +20,16 @@ constexpr const char* kUsage =
     "      --palette auto|0|7|9|FILE  colours chosen for the image (default auto), a standard\n"
     "                                 palette, 16 hex 0GRB words in a text file, or the palette\n"
     "                                 of a picture file\n"
-    "      --dither                   ordered 8x8 dithering\n"
+    "      --dither                   ordered 8x8 dithering: palette colours stay, other tones\n"
+    "                                 become a Bayer pattern of two palette colours\n"
     "      --transparent              pixels with alpha < 128 become colour 0, which no other\n"
     "                                 pixel uses (the game shows the screen through colour 0)\n"
     "      --colour0 GRB              entry 0 of a chosen palette is this colour (hex 0GRB)\n"
     "      --lzss | --plain           storage (default by extension: .ped plain, else LZSS)\n"
     "      --report                   print the size and the mean colour error\n"
-    "  piccvt decode [--lzss|--plain] IN.pex|IN.ped OUT.png\n"
+    "  piccvt decode [--lzss|--plain] [--scale N] [--checks] IN.pex|IN.ped OUT.png\n"
+    "      --scale N                  each pixel as an N x N block (a preview; N 1-8)\n"
+    "      --checks                   colour 0 as grey checks, for pictures drawn transparent\n"
     "  piccvt info [--lzss|--plain] FILE\n";
 
 int usage() {
@@ -41,6 +44,8 @@ struct Args {
     std::string palette = "auto";
     piccvt::QuantiseOptions quantise;
     bool report = false;
+    int scale = 1;
+    bool checks = false;
 };
 
 std::optional<Args> parse(int argc, char** argv) {
@@ -69,6 +74,14 @@ std::optional<Args> parse(int argc, char** argv) {
             a.storage = piccvt::Storage::Lzss;
         } else if (arg == "--plain") {
             a.storage = piccvt::Storage::Plain;
+        } else if (arg == "--scale") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            std::size_t used = 0;
+            a.scale = std::stoi(*v, &used);
+            if (used != v->size() || a.scale < 1 || a.scale > 8) return std::nullopt;
+        } else if (arg == "--checks") {
+            a.checks = true;
         } else if (arg == "--report") {
             a.report = true;
         } else if (arg.starts_with("--")) {
@@ -89,6 +102,22 @@ void print_info(const std::string& path, const std::vector<std::uint8_t>& file, 
                 storage == piccvt::Storage::Lzss ? "LZSS" : "plain", picture::kPlanes * picture::plane_bytes(w, h));
     for (std::uint16_t c : picture::header_palette(parsed->header)) std::printf(" %03X", c);
     std::printf("\n");
+}
+
+// The picture enlarged for people to look at; with `checks`, colour 0 shows as dark grey checks.
+piccvt::RgbaImage preview(const piccvt::IndexedImage& picture, int scale, bool checks) {
+    piccvt::RgbaImage image{picture.width * scale, picture.height * scale, {}};
+    image.pixels.reserve(static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
+    for (int y = 0; y < image.height; ++y)
+        for (int x = 0; x < image.width; ++x) {
+            const std::uint8_t index = picture.indices[static_cast<std::size_t>(y / scale) * static_cast<std::size_t>(picture.width) +
+                                                       static_cast<std::size_t>(x / scale)];
+            if (checks && index == 0)
+                image.pixels.push_back((x / 8 + y / 8) % 2 ? piccvt::Rgba{40, 40, 60, 255} : piccvt::Rgba{60, 60, 80, 255});
+            else
+                image.pixels.push_back(piccvt::grb_to_rgba(picture.palette[index]));
+        }
+    return image;
 }
 
 int run(const Args& a) {
@@ -113,7 +142,12 @@ int run(const Args& a) {
     if (a.command == "decode" && a.files.size() == 2) {
         const auto file = piccvt::read_file(a.files[0]);
         const auto storage = a.storage.value_or(piccvt::storage_for_path(a.files[0]));
-        piccvt::write_indexed_png(a.files[1], piccvt::decode_picture_file(file, storage));
+        const piccvt::IndexedImage picture = piccvt::decode_picture_file(file, storage);
+        if (a.scale == 1 && !a.checks) {
+            piccvt::write_indexed_png(a.files[1], picture);
+            return 0;
+        }
+        piccvt::write_png(a.files[1], preview(picture, a.scale, a.checks));
         return 0;
     }
     if (a.command == "info" && a.files.size() == 1) {

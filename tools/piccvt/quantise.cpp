@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <unordered_map>
 #include <vector>
 
 namespace piccvt {
@@ -240,23 +241,41 @@ constexpr std::array<std::uint8_t, 64> kBayer8 = {
     6,  38, 60, 28, 52, 20, 62, 30, 54, 22, 3,  35, 11, 43, 1,  33, 9,  41, 51, 19, 59, 27,
     49, 17, 57, 25, 15, 47, 7,  39, 13, 45, 5,  37, 63, 31, 55, 23, 61, 29, 53, 21};
 
-// The typical distance between neighbouring palette colours (sRGB units), the dither's amplitude.
-double dither_spread(const picture::Palette& palette, std::size_t first) {
-    std::vector<double> nearest;
-    for (std::size_t i = first; i < palette.size(); ++i) {
-        const Rgba x = grb_to_rgba(palette[i]);
-        double best = std::numeric_limits<double>::max();
-        for (std::size_t j = first; j < palette.size(); ++j) {
-            if (palette[j] == palette[i]) continue;
-            const Rgba y = grb_to_rgba(palette[j]);
-            const double dr = x.r - y.r, dg = x.g - y.g, db = x.b - y.b;
-            best = std::min(best, std::sqrt(dr * dr + dg * dg + db * db));
+// How a colour is shown: `b` on the `share` (0-64) of the 8x8 Bayer cells below it, `a` on
+// the rest. A colour of the palette itself is a plan of share 0.
+struct Plan {
+    std::uint8_t a = 0, b = 0, share = 0;
+};
+
+// The mix of two palette colours closest to the colour, mixed in sRGB as a gradient between them
+// is drawn and compared in Oklab. Of mixes about as close, the pair nearer together wins, so a
+// tone between two neighbours dithers between those two and not between colours further out
+// that happen to average the same.
+Plan plan_for(const Rgba& p, const picture::Palette& palette, std::size_t first, const std::vector<Lab>& grid) {
+    std::array<Rgba, picture::kPaletteEntries> rgb;
+    for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = grb_to_rgba(palette[i]);
+    for (std::size_t i = first; i < rgb.size(); ++i)
+        if (rgb[i].r == p.r && rgb[i].g == p.g && rgb[i].b == p.b) return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
+    const Lab target = oklab(p);
+    Plan best;
+    double best_cost = std::numeric_limits<double>::max();
+    for (std::size_t i = first; i < rgb.size(); ++i)
+        for (std::size_t j = i; j < rgb.size(); ++j) {
+            const double ar = rgb[i].r, ag = rgb[i].g, ab = rgb[i].b;
+            const double dr = rgb[j].r - ar, dg = rgb[j].g - ag, db = rgb[j].b - ab;
+            const double span = dr * dr + dg * dg + db * db;
+            const double t = span > 0 ? ((p.r - ar) * dr + (p.g - ag) * dg + (p.b - ab) * db) / span : 0;
+            const int share = static_cast<int>(std::lround(std::clamp(t, 0.0, 1.0) * 64));
+            const double s = share / 64.0;
+            const double spread = share == 0 || share == 64 ? 0 : dist2(grid[palette[i]], grid[palette[j]]) * (std::abs(s - 0.5) + 0.5);
+            const double cost = dist2(oklab(ar + s * dr, ag + s * dg, ab + s * db), target) + 0.003 * spread;
+            if (cost < best_cost) {
+                best_cost = cost;
+                best = share == 64 ? Plan{static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(j), 0}
+                                   : Plan{static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(j), static_cast<std::uint8_t>(share)};
+            }
         }
-        if (best < std::numeric_limits<double>::max()) nearest.push_back(best);
-    }
-    if (nearest.empty()) return 0;
-    std::nth_element(nearest.begin(), nearest.begin() + static_cast<std::ptrdiff_t>(nearest.size() / 2), nearest.end());
-    return std::clamp(nearest[nearest.size() / 2], 16.0, 96.0);
+    return best;
 }
 
 }  // namespace
@@ -270,25 +289,43 @@ IndexedImage quantise(const RgbaImage& image, const QuantiseOptions& options) {
     const std::size_t first = options.transparent ? 1 : 0;
     std::array<Lab, picture::kPaletteEntries> pal_lab;
     for (std::size_t i = 0; i < pal_lab.size(); ++i) pal_lab[i] = grid[out.palette[i]];
-    const double spread = options.dither ? dither_spread(out.palette, first) : 0;
-
+    auto nearest = [&](const Rgba& p) {
+        const Lab target = oklab(p);
+        std::size_t best = first;
+        double best_d = std::numeric_limits<double>::max();
+        for (std::size_t i = first; i < pal_lab.size(); ++i) {
+            const double d = dist2(target, pal_lab[i]);
+            if (d < best_d) {
+                best_d = d;
+                best = i;
+            }
+        }
+        return static_cast<std::uint8_t>(best);
+    };
+    // Pictures drawn in flat fills hold few colours: each is planned once.
+    std::unordered_map<std::uint32_t, Plan> plans;
     for (int y = 0; y < image.height; ++y)
         for (int x = 0; x < image.width; ++x) {
-            const Rgba p = image.at(x, y);
+            Rgba p = image.at(x, y);
             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
             if (options.transparent && p.a < 128) continue;   // stays colour 0
-            const double offset = spread * ((kBayer8[static_cast<std::size_t>((y & 7) * 8 + (x & 7))] + 0.5) / 64.0 - 0.5);
-            const Lab target = oklab(p.r + offset, p.g + offset, p.b + offset);
-            std::size_t best = first;
-            double best_d = std::numeric_limits<double>::max();
-            for (std::size_t i = first; i < pal_lab.size(); ++i) {
-                const double d = dist2(target, pal_lab[i]);
-                if (d < best_d) {
-                    best_d = d;
-                    best = i;
-                }
+            if (!options.transparent && p.a < 255) {
+                // Part-covered pixels of an opaque picture are seen over its colour 0.
+                const Rgba under = grb_to_rgba(out.palette[0]);
+                const auto over = [&](std::uint8_t top, std::uint8_t bottom) {
+                    return static_cast<std::uint8_t>((top * p.a + bottom * (255 - p.a) + 127) / 255);
+                };
+                p = {over(p.r, under.r), over(p.g, under.g), over(p.b, under.b), 255};
             }
-            out.indices[at] = static_cast<std::uint8_t>(best);
+            if (!options.dither) {
+                out.indices[at] = nearest(p);
+                continue;
+            }
+            const std::uint32_t key = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
+            auto it = plans.find(key);
+            if (it == plans.end()) it = plans.emplace(key, plan_for(p, out.palette, first, grid)).first;
+            const Plan& plan = it->second;
+            out.indices[at] = kBayer8[static_cast<std::size_t>((y & 7) * 8 + (x & 7))] < plan.share ? plan.b : plan.a;
         }
     return out;
 }

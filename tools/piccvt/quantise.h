@@ -10,7 +10,9 @@ namespace piccvt {
 
 struct QuantiseOptions {
     std::optional<picture::Palette> fixed_palette;   // map to these colours instead of choosing
-    bool dither = false;                              // ordered (8x8 Bayer) dithering
+    // Ordered dithering: a pixel of a palette colour keeps it; any other tone is shown as the
+    // nearest mix of two palette colours, in the 8x8 Bayer pattern of its share.
+    bool dither = false;
     bool transparent = false;   // pixels with alpha < 128 become colour 0; no opaque pixel uses it
     std::optional<std::uint16_t> colour0;   // entry 0 of a chosen palette is forced to this colour
 };
