@@ -21,6 +21,7 @@
 
 #include "machine/ank_graphics.h"
 #include "machine/font_rom.h"
+#include "output/output_file.h"
 
 namespace {
 
@@ -332,10 +333,8 @@ int run(const std::string& ank_path, const std::string& kanji_path, const std::s
         return 1;
     }
 
-    std::ofstream out(out_path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(rom.data()), static_cast<std::streamsize>(rom.size()));
-    if (!out) {
-        std::fprintf(stderr, "bdf2rom: cannot write %s\n", out_path.c_str());
+    if (const auto error = output::write_file(out_path, rom)) {
+        std::fprintf(stderr, "bdf2rom: %s\n", error->c_str());
         return 1;
     }
     std::printf("bdf2rom: %d single-byte and %d two-byte glyphs, %zu bytes\n", ank_count, kanji_count, rom.size());

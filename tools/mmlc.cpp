@@ -5,6 +5,7 @@
 #include <string>
 
 #include "mml/mml.h"
+#include "output/output_file.h"
 #include "version.h"
 
 int main(int argc, char** argv) {
@@ -28,11 +29,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", result.error->to_string().c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(result.song->vgm.data()),
-              static_cast<std::streamsize>(result.song->vgm.size()));
-    if (!out) {
-        std::fprintf(stderr, "mmlc: cannot write %s\n", argv[2]);
+    if (const auto error = output::write_file(argv[2], result.song->vgm)) {
+        std::fprintf(stderr, "mmlc: %s\n", error->c_str());
         return 1;
     }
     return 0;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <string>
 
+#include "output/output_file.h"
 #include "text/text_files.h"
 #include "version.h"
 
@@ -49,10 +50,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s\n", txconv::format(argv[2], *out.error, true).c_str());
         return 1;
     }
-    std::ofstream file(argv[3], std::ios::binary | std::ios::trunc);
-    file.write(out.bytes->data(), static_cast<std::streamsize>(out.bytes->size()));
-    if (!file) {
-        std::fprintf(stderr, "txconv: cannot write %s\n", argv[3]);
+    if (const auto error = output::write_file(argv[3], *out.bytes)) {
+        std::fprintf(stderr, "txconv: %s\n", error->c_str());
         return 1;
     }
     return 0;

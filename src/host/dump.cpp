@@ -2,26 +2,26 @@
 
 #include <png.h>
 
-#include <cstdio>
-#include <memory>
+#include <utility>
 
 #include "machine/cp932.h"
+#include "output/output_file.h"
 
 namespace pc98::host {
 
 namespace {
-struct FileCloser {
-    void operator()(std::FILE* f) const { std::fclose(f); }
-};
-using File = std::unique_ptr<std::FILE, FileCloser>;
+
+void append_to(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+void no_flush(png_structp) {}
+
 }  // namespace
 
+// Encoded in memory, then written whole through a temporary file: a dump is never half a file.
 bool write_png(const std::string& path, std::span<const uint32_t> argb, int width, int height, std::string* error) {
-    File f(std::fopen(path.c_str(), "wb"));
-    if (!f) {
-        if (error) *error = "cannot create " + path;
-        return false;
-    }
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -30,12 +30,13 @@ bool write_png(const std::string& path, std::span<const uint32_t> argb, int widt
         return false;
     }
     std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
+    std::vector<uint8_t> bytes;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        if (error) *error = "cannot write " + path;
+        if (error) *error = "cannot encode " + path;
         return false;
     }
-    png_init_io(png, f.get());
+    png_set_write_fn(png, &bytes, append_to, no_flush);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
                  PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
@@ -50,6 +51,10 @@ bool write_png(const std::string& path, std::span<const uint32_t> argb, int widt
     }
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    if (auto failed = output::write_file(path, bytes)) {
+        if (error) *error = std::move(*failed);
+        return false;
+    }
     return true;
 }
 
@@ -87,11 +92,10 @@ std::array<std::string, kTextRows> text_rows(const MachineState& s) {
 bool write_dump(const MachineState& s, const std::string& dir, const std::string& name) {
     std::vector<uint32_t> frame(kFramePixels);
     render_frame(s, FrameSpan(frame.data(), kFramePixels));
-    bool ok = write_png(dir + "/" + name + ".png", frame, kScreenWidth, kScreenHeight);
-    File f(std::fopen((dir + "/" + name + ".txt").c_str(), "wb"));
-    if (!f) return false;
-    for (const std::string& row : text_rows(s)) std::fprintf(f.get(), "%s\n", row.c_str());
-    return ok;
+    const bool png_written = write_png(dir + "/" + name + ".png", frame, kScreenWidth, kScreenHeight);
+    std::string text;
+    for (const std::string& row : text_rows(s)) text += row + "\n";
+    return !output::write_file(dir + "/" + name + ".txt", text) && png_written;
 }
 
 }  // namespace pc98::host

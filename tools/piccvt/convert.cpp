@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "output/output_file.h"
 #include "piccvt/lzss_encoder.h"
 #include "picture/lzss.h"
 #include "picture/picture_file.h"
@@ -97,9 +98,7 @@ std::vector<std::uint8_t> read_file(const std::string& path) {
 }
 
 void write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out) throw std::runtime_error(path + ": cannot write");
+    if (const auto error = output::write_file(path, bytes)) throw std::runtime_error(*error);
 }
 
 }  // namespace piccvt
