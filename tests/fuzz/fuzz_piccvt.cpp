@@ -2,14 +2,10 @@
 // `piccvt encode` meet them: a picture file in both storages, and a PNG file. Each either gives
 // an image of the size it claims or throws; a decoded picture a whole number of bytes wide
 // encodes back to the same image.
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
 #include <span>
-#include <string>
 
 #include "piccvt/convert.h"
 #include "piccvt/image.h"
@@ -43,10 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     decode(file, piccvt::Storage::Lzss);
     decode(file, piccvt::Storage::Plain);
 
-    static const std::string png = "/dev/shm/fuzz_piccvt_" + std::to_string(::getpid()) + ".png";
-    std::ofstream(png, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
     try {
-        const piccvt::RgbaImage image = piccvt::read_png(png);
+        const piccvt::RgbaImage image = piccvt::read_png(file, "fuzz.png");
         check(image.pixels.size() == static_cast<std::size_t>(image.width) * static_cast<std::size_t>(image.height));
     } catch (const std::exception&) {
     }

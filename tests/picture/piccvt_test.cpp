@@ -313,3 +313,65 @@ TEST(PictureDecode, HeaderLargerThanItsDataIsRefusedBeforeDecoding) {
         }
     }
 }
+
+namespace {
+
+// A PNG of only a header and an empty data chunk: what a small file claiming a huge image is.
+Bytes png_header_only(std::uint32_t width, std::uint32_t height) {
+    const auto crc32 = [](const Bytes& data, std::size_t from) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (std::size_t i = from; i < data.size(); ++i) {
+            crc ^= data[i];
+            for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+        }
+        return ~crc;
+    };
+    const auto word = [](Bytes& out, std::uint32_t v) {
+        for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<std::uint8_t>(v >> shift));
+    };
+    Bytes png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    const auto chunk = [&](const char* type, const Bytes& body) {
+        word(png, static_cast<std::uint32_t>(body.size()));
+        const std::size_t start = png.size();
+        png.insert(png.end(), type, type + 4);
+        png.insert(png.end(), body.begin(), body.end());
+        Bytes typed(png.begin() + static_cast<std::ptrdiff_t>(start), png.end());
+        word(png, crc32(typed, 0));
+    };
+    Bytes ihdr;
+    word(ihdr, width);
+    word(ihdr, height);
+    ihdr.insert(ihdr.end(), {8, 6, 0, 0, 0});   // 8-bit RGBA
+    chunk("IHDR", ihdr);
+    chunk("IDAT", {0x78, 0x9C, 0x03, 0x00, 0x00, 0x00, 0x00, 0x01});
+    chunk("IEND", {});
+    return png;
+}
+
+}  // namespace
+
+// A 1.6 MB PNG of 70000x8000 pixels took 55 s and 4.9 GB before its size was refused, and one
+// of 16000x16000 became a picture the game cannot show. The header is checked first.
+TEST_F(Converter, PngLargerThanTheScreenIsRefusedFromItsHeader) {
+    struct Case {
+        std::uint32_t width, height;
+    };
+    for (const Case c : {Case{70000, 8000}, Case{16000, 16000}, Case{641, 1}, Case{1, 401}}) {
+        const std::string want = std::to_string(c.width) + "x" + std::to_string(c.height) +
+                                 " pixels; a picture is at most 640x400";
+        try {
+            piccvt::read_png(png_header_only(c.width, c.height), "big.png");
+            ADD_FAILURE() << c.width << "x" << c.height << " read";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), "big.png: " + want);
+        }
+    }
+    // Through the file reader and the command line too: a real PNG one pixel too wide.
+    piccvt::write_png(path("wide.png"), piccvt::RgbaImage{641, 1, std::vector<piccvt::Rgba>(641)});
+    EXPECT_THROW(piccvt::read_png(path("wide.png")), std::runtime_error);
+    const std::string tool = PICCVT_PATH;
+    EXPECT_NE(std::system((tool + " encode " + path("wide.png") + " " + path("wide.pex") + " 2>/dev/null").c_str()), 0);
+    EXPECT_FALSE(fs::exists(path("wide.pex")));
+    piccvt::write_png(path("screen.png"), piccvt::RgbaImage{640, 400, std::vector<piccvt::Rgba>(640 * 400)});
+    EXPECT_EQ(piccvt::read_png(path("screen.png")).width, 640);
+}

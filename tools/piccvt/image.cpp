@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "output/output_file.h"
+
 namespace piccvt {
 
 RgbaImage expand(const IndexedImage& image) {
@@ -14,25 +16,50 @@ RgbaImage expand(const IndexedImage& image) {
     return out;
 }
 
-RgbaImage read_png(const std::string& path) {
-    png_image png{};
-    png.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&png, path.c_str()))
-        throw std::runtime_error(path + ": " + png.message);
+namespace {
+
+// Bounded: a PNG of a few kilobytes may claim 70000x8000 pixels. Its header is checked before
+// anything is allocated or decoded; no picture the game shows is larger than its screen.
+RgbaImage finish_read(png_image& png, const std::string& name) {
+    if (png.width > kMaxPictureWidth || png.height > kMaxPictureHeight) {
+        png_image_free(&png);
+        throw std::runtime_error(name + ": " + std::to_string(png.width) + "x" + std::to_string(png.height) +
+                                 " pixels; a picture is at most " + std::to_string(kMaxPictureWidth) + "x" +
+                                 std::to_string(kMaxPictureHeight));
+    }
     png.format = PNG_FORMAT_RGBA;
     RgbaImage image{static_cast<int>(png.width), static_cast<int>(png.height), {}};
     image.pixels.resize(static_cast<std::size_t>(png.width) * png.height);
     if (!png_image_finish_read(&png, nullptr, image.pixels.data(), 0, nullptr)) {
         const std::string message = png.message;
         png_image_free(&png);
-        throw std::runtime_error(path + ": " + message);
+        throw std::runtime_error(name + ": " + message);
     }
     return image;
 }
 
+}  // namespace
+
+RgbaImage read_png(const std::string& path) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&png, path.c_str()))
+        throw std::runtime_error(path + ": " + png.message);
+    return finish_read(png, path);
+}
+
+RgbaImage read_png(std::span<const std::uint8_t> bytes, const std::string& name) {
+    png_image png{};
+    png.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&png, bytes.data(), bytes.size()))
+        throw std::runtime_error(name + ": " + png.message);
+    return finish_read(png, name);
+}
+
 namespace {
 
-// Writes `pixels` (rows of `format`, indices into `colormap` for a colour-mapped one).
+// Writes `pixels` (rows of `format`, indices into `colormap` for a colour-mapped one), through
+// memory, so that the file is written whole or not at all.
 void write_png_file(const std::string& path, int width, int height, png_uint_32 format, const void* pixels,
                     const std::uint8_t* colormap = nullptr, png_uint_32 colormap_entries = 0) {
     png_image png{};
@@ -41,8 +68,14 @@ void write_png_file(const std::string& path, int width, int height, png_uint_32 
     png.height = static_cast<png_uint_32>(height);
     png.format = format;
     png.colormap_entries = colormap_entries;
-    if (!png_image_write_to_file(&png, path.c_str(), 0, pixels, 0, colormap))
+    png_alloc_size_t size = 0;
+    if (!png_image_write_to_memory(&png, nullptr, &size, 0, pixels, 0, colormap))
         throw std::runtime_error(path + ": " + png.message);
+    std::vector<std::uint8_t> bytes(size);
+    if (!png_image_write_to_memory(&png, bytes.data(), &size, 0, pixels, 0, colormap))
+        throw std::runtime_error(path + ": " + png.message);
+    bytes.resize(size);
+    if (const auto error = output::write_file(path, bytes)) throw std::runtime_error(*error);
 }
 
 }  // namespace

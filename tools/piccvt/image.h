@@ -41,8 +41,14 @@ inline std::uint16_t rgb_to_grb(unsigned r4, unsigned g4, unsigned b4) {
 
 RgbaImage expand(const IndexedImage& image);
 
-// PNG files through libpng; failures throw std::runtime_error with the reason.
+// The largest image read: the screen; the game shows no larger picture.
+inline constexpr unsigned kMaxPictureWidth = 640;
+inline constexpr unsigned kMaxPictureHeight = 400;
+
+// PNG files through libpng; failures throw std::runtime_error with the reason. A PNG larger than
+// kMaxPictureWidth x kMaxPictureHeight is refused from its header, before it is decoded.
 RgbaImage read_png(const std::string& path);
+RgbaImage read_png(std::span<const std::uint8_t> bytes, const std::string& name);
 void write_indexed_png(const std::string& path, const IndexedImage& image);
 void write_png(const std::string& path, const RgbaImage& image);
 
