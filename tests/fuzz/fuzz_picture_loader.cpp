@@ -2,8 +2,9 @@
 // position, on a headless machine: nothing may be written outside a buffer or video memory.
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <cstdlib>
 #include <string>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include "picture/picture.h"
@@ -14,12 +15,23 @@
 
 namespace {
 
+// The file lives in memory: nothing is left behind however the run ends (a crash, a timeout).
 struct World {
     pc98::testing::TestMachine machine;
-    std::string path = "/dev/shm/fuzz_picture_" + std::to_string(::getpid()) + ".pex";
+    int fd = ::memfd_create("fuzz_picture.pex", MFD_CLOEXEC);
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
     World() {
+        if (fd < 0) std::abort();
         game::screen_library_begin(25, 1);
         game::graphics_color(0, 0, 7, 2);
+    }
+    void write(const std::uint8_t* data, std::size_t size) const {
+        if (::ftruncate(fd, 0) != 0) std::abort();
+        for (std::size_t done = 0; done < size;) {
+            const ssize_t n = ::pwrite(fd, data + done, size - done, static_cast<off_t>(done));
+            if (n <= 0) std::abort();
+            done += static_cast<std::size_t>(n);
+        }
     }
 };
 
@@ -48,9 +60,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Data over 64,000 bytes with a positive kind other than 10 ends the program by design.
     if (file_size > 264 + 64000) return 0;
 
-    std::FILE* f = std::fopen(w.path.c_str(), "wb");
-    std::fwrite(file, 1, file_size, f);
-    std::fclose(f);
+    w.write(file, file_size);
 
     gs.picture_kind = pick(kKinds, opt[0]);
     gs.picture_effect = pick(kEffects, opt[0] >> 4);
