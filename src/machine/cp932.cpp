@@ -139,7 +139,52 @@ std::string cp932_to_utf8(std::string_view cp932) {
     return out;
 }
 
+std::optional<Utf8Error> check_utf8(std::string_view text) {
+    const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+    for (std::size_t i = 0; i < text.size();) {
+        const unsigned lead = byte(i);
+        if (lead < 0x80) {
+            ++i;
+            continue;
+        }
+        // The range of the second byte and the length, by lead byte; the rest are 80-BF.
+        unsigned low = 0x80, high = 0xBF;
+        std::size_t length = 0;
+        const char* what = "";
+        if (lead < 0xC0) {
+            return Utf8Error{i, 1, "a continuation byte without a lead byte"};
+        } else if (lead < 0xC2) {
+            length = 2;
+            low = 0x100;  // nothing fits: C0 and C1 start only overlong forms
+            what = "an overlong form";
+        } else if (lead < 0xE0) {
+            length = 2;
+        } else if (lead < 0xF0) {
+            length = 3;
+            if (lead == 0xE0) low = 0xA0, what = "an overlong form";
+            if (lead == 0xED) high = 0x9F, what = "a surrogate";
+        } else if (lead < 0xF5) {
+            length = 4;
+            if (lead == 0xF0) low = 0x90, what = "an overlong form";
+            if (lead == 0xF4) high = 0x8F, what = "a code point beyond U+10FFFF";
+        } else {
+            return Utf8Error{i, 1, "a byte that never occurs in UTF-8"};
+        }
+        std::size_t n = 1;
+        for (; n < length && i + n < text.size(); ++n) {
+            const unsigned b = byte(i + n);
+            if (b < 0x80 || b > 0xBF) break;  // not a continuation byte: the sequence is cut short
+            if (n == 1 && (b < low || b > high)) return Utf8Error{i, length, what};
+        }
+        if (n < length) return Utf8Error{i, n, "a sequence cut short"};
+        i += length;
+    }
+    return std::nullopt;
+}
+
 std::optional<std::string> utf8_to_cp932(std::string_view utf8) {
+    // glibc's decoder is lenient: it takes an overlong "/" for "/" and a surrogate for a character.
+    if (check_utf8(utf8)) return std::nullopt;
     Iconv cd("CP932", "UTF-8");
     std::string out;
     if (!cd.ok() || !cd.convert(utf8, out)) return std::nullopt;

@@ -48,6 +48,16 @@ TEST(Cp932, Utf8WithoutCp932FormIsRefused) {
     EXPECT_EQ(utf8_to_cp932("\xC3"), std::nullopt) << "truncated UTF-8";
     EXPECT_EQ(utf8_to_cp932("a\xFF" "b"), std::nullopt) << "invalid UTF-8";
     EXPECT_EQ(utf8_to_cp932("한"), std::nullopt) << "not in CP932";
+    // glibc's decoder takes these leniently; they are not UTF-8.
+    EXPECT_EQ(utf8_to_cp932("\xC0\xAF"), std::nullopt) << "overlong '/'";
+    EXPECT_EQ(utf8_to_cp932("\xE0\x80\xAF"), std::nullopt) << "overlong '/'";
+    EXPECT_EQ(utf8_to_cp932("\xED\xA0\x80"), std::nullopt) << "surrogate";
+    EXPECT_EQ(utf8_to_cp932("\x80"), std::nullopt) << "lone continuation byte";
+    EXPECT_EQ(utf8_to_cp932("\xF4\x90\x80\x80"), std::nullopt) << "beyond U+10FFFF";
+    // The edges of each range are well-formed.
+    for (const char* good : {"\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
+                             "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"})
+        EXPECT_FALSE(check_utf8(good)) << testing::PrintToString(std::string(good));
 }
 
 // Cell words as text memory holds them: single bytes with high byte 0; two-cell characters as

@@ -120,6 +120,45 @@ TEST(Txconv, SourceMistakesNameLineAndColumn) {
     }
 }
 
+// glibc's decoder took an overlong "/" for "/", a surrogate for U+D800 and a lone continuation
+// byte for U+0000, and the message echoed the raw bytes to the terminal. Ill-formed UTF-8 is
+// refused with its byte offset and its bytes in hex, in both kinds of source.
+TEST(Txconv, InvalidUtf8IsRefusedWithItsByteOffset) {
+    struct Case {
+        std::string_view text;  // after "@@ 1\n", so byte offsets start at 5
+        int column;
+        const char* message;
+    };
+    const Case kCases[] = {
+        {"a\xC0\xAF\n", 2, "invalid UTF-8 at byte offset 6: an overlong form (C0 AF)"},
+        {"\xE0\x80\xAF\n", 1, "invalid UTF-8 at byte offset 5: an overlong form (E0 80 AF)"},
+        {"\xF0\x80\x80\xAF\n", 1, "invalid UTF-8 at byte offset 5: an overlong form (F0 80 80 AF)"},
+        {"あ\xED\xA0\x80\n", 2, "invalid UTF-8 at byte offset 8: a surrogate (ED A0 80)"},
+        {"ab\x80\n", 3, "invalid UTF-8 at byte offset 7: a continuation byte without a lead byte (80)"},
+        {"ab\xE3\x81\n", 3, "invalid UTF-8 at byte offset 7: a sequence cut short (E3 81)"},
+        {"ab\xE3\x81", 3, "invalid UTF-8 at byte offset 7: a sequence cut short (E3 81)"},
+        {"\xF4\x90\x80\x80\n", 1, "invalid UTF-8 at byte offset 5: a code point beyond U+10FFFF (F4 90 80 80)"},
+        {"\xFF\n", 1, "invalid UTF-8 at byte offset 5: a byte that never occurs in UTF-8 (FF)"},
+    };
+    for (const Case& c : kCases) {
+        const std::string source = "@@ 1\n" + std::string(c.text);
+        for (const bool tx : {true, false}) {
+            SCOPED_TRACE(testing::PrintToString(source) + (tx ? " to-tx" : " to-scr"));
+            const txconv::Output out = tx ? txconv::utf8_to_tx(source) : txconv::utf8_to_scr(source);
+            ASSERT_TRUE(out.error);
+            EXPECT_FALSE(out.bytes);
+            EXPECT_EQ(out.error->line, 2);
+            EXPECT_EQ(out.error->column, c.column);
+            EXPECT_EQ(out.error->text, c.message);
+            for (const char ch : out.error->text) EXPECT_LT(static_cast<unsigned char>(ch), 0x80) << "raw byte echoed";
+        }
+    }
+    // The first line too, and a C1 control (valid UTF-8, but a terminal acts on it).
+    EXPECT_EQ(txconv::utf8_to_scr("\x80").error->text,
+              "invalid UTF-8 at byte offset 0: a continuation byte without a lead byte (80)");
+    EXPECT_EQ(txconv::utf8_to_scr("a\xC2\x9B" "2J\n").error->text, "control character in the text");
+}
+
 TEST(Txconv, LongLinesAreWarnedAbout) {
     const std::string line78(78, 'a'), line79(79, 'a');
     EXPECT_TRUE(txconv::utf8_to_tx("@@ 1\n" + line78 + "\n").warnings.empty());

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "machine/cp932.h"
 #include "source_lines.h"
 #include "text/cp932.h"
 
@@ -47,12 +48,33 @@ std::string code_point_name(std::string_view ch) {
     return buf;
 }
 
+// Refuses a source that is not well-formed UTF-8, naming the byte offset in the file and the
+// bytes in hex: they are never echoed as they are, since a terminal would act on them.
+void check_source(std::string_view source) {
+    const std::optional<pc98::Utf8Error> bad = pc98::check_utf8(source);
+    if (!bad) return;
+    const size_t lf = bad->offset == 0 ? std::string_view::npos : source.rfind('\n', bad->offset - 1);
+    const size_t from = lf == std::string_view::npos ? 0 : lf + 1;
+    int line = 1;
+    for (size_t i = 0; i < from; ++i) line += source[i] == '\n';
+    std::string bytes;
+    for (size_t i = 0; i < bad->length; ++i) {
+        char hex[4];
+        std::snprintf(hex, sizeof hex, "%s%02X", i == 0 ? "" : " ", static_cast<unsigned char>(source[bad->offset + i]));
+        bytes += hex;
+    }
+    fail(line, char_column(source.substr(from), bad->offset - from),
+         "invalid UTF-8 at byte offset " + std::to_string(bad->offset) + ": " + bad->what + " (" + bytes + ")");
+}
+
 // One UTF-8 line to CP932. Refuses control characters and characters that CP932 would not
 // give back unchanged (glibc maps a few look-alikes, such as U+301C, one way only).
 std::string encode_line(std::string_view line, int line_no) {
     for (size_t i = 0; i < line.size(); ++i) {
-        if (static_cast<unsigned char>(line[i]) < 0x20 || line[i] == 0x7F)
-            fail(line_no, char_column(line, i), "control character in the text");
+        const auto b = static_cast<unsigned char>(line[i]);
+        // C0 controls, DEL, and the C1 controls U+0080-U+009F (C2 80 - C2 9F).
+        const bool c1 = b == 0xC2 && i + 1 < line.size() && static_cast<unsigned char>(line[i + 1]) < 0xA0;
+        if (b < 0x20 || b == 0x7F || c1) fail(line_no, char_column(line, i), "control character in the text");
     }
     const Conversion enc = utf8_to_cp932(line);
     if (!enc.ok) {
@@ -136,6 +158,7 @@ std::optional<int> header_number(std::string_view line) {
 
 Output utf8_to_tx(std::string_view source) {
     return run([&](std::vector<Message>& warnings) {
+        check_source(source);
         std::string out;
         int expected = -1;  // -1: before the first header
         const std::vector<std::string_view> lines = tools::source_lines(source);
@@ -207,6 +230,7 @@ Output tx_to_utf8(std::string_view tx) {
 
 Output utf8_to_scr(std::string_view source) {
     return run([&](std::vector<Message>& warnings) {
+        check_source(source);
         std::string out;
         const std::vector<std::string_view> lines = tools::source_lines(source);
         for (size_t i = 0; i < lines.size(); ++i) {
