@@ -1,7 +1,9 @@
 // The click regions lie over the things drawn for them, the sprites fit the frames the gallery
-// copies, and the wheel's track looks the same under every position of the running ball.
+// copies, the wheel's ball block looks the same under every position of the running ball, and
+// the resting ball lies in its pocket.
 #include <cmath>
 
+#include "casino/casino.h"
 #include "game_data.h"
 #include "ui/game_windows.h"
 
@@ -187,27 +189,35 @@ TEST(Geometry, TheWheelsTrackLooksTheSameUnderTheRunningBall) {
     EXPECT_GT(differ, 500);
 }
 
-TEST(Geometry, TheBallRestsOnTheWheelAndBesideIt) {
+// For every number the ball rests in a pocket of that number's colour: the pixel under the
+// centre of the ball, drawn at the game's resting place (x at its byte column), is the pocket's
+// red, black or green, and the pockets run round the wheel in the order of the table.
+TEST(Geometry, TheBallRestsInAPocketOfItsNumbersColour) {
     const auto wheel = load("wheel1.pex");
     const auto ball = load("ball.ped");
     ASSERT_TRUE(wheel && ball);
     EXPECT_LE(ball->width, 16);
     EXPECT_LE(ball->height, 17);
-    const int rest[38][2] = {{192, 238}, {204, 119}, {183, 236}, {240, 137}, {146, 218}, {256, 174}, {131, 183},
-                             {245, 211}, {142, 145}, {215, 232}, {174, 121}, {240, 218}, {147, 138}, {214, 122},
-                             {173, 233}, {248, 144}, {139, 211}, {256, 183}, {132, 173}, {136, 153}, {251, 202},
-                             {132, 194}, {253, 165}, {153, 224}, {233, 131}, {164, 124}, {224, 230}, {183, 120},
-                             {204, 238}, {155, 130}, {232, 225}, {133, 164}, {256, 194}, {136, 203}, {250, 156},
-                             {163, 229}, {224, 125}, {193, 120}};
-    const int track = wheel->at(240 - 96 + 8, 136 - 88 + 8);
-    EXPECT_NE(track, 0);
-    for (const auto& r : rest) EXPECT_EQ(colour_at(*wheel, 96, 88, r[0] / 8 * 8 + 8, r[1] + 8), track) << r[0] << "," << r[1];
+    constexpr int kRed = 2, kBlack = 9, kGreen = 4;
+    int in_pocket = 0;
+    for (int n = 0; n < 38; ++n) {
+        const auto& rest = game::kBallPositions[static_cast<std::size_t>(n)];
+        const int colour = game::bet_wins(48, static_cast<std::int16_t>(n))   ? kRed
+                           : game::bet_wins(49, static_cast<std::int16_t>(n)) ? kBlack
+                                                                               : kGreen;
+        const int x = rest.x / 8 * 8 + ball->width / 2, y = rest.y + ball->height / 2;
+        const int under = colour_at(*wheel, 96, 88, x, y);
+        EXPECT_EQ(under, colour) << (n == 37 ? std::string("00") : std::to_string(n)) << " resting at " << rest.x << ","
+                                 << rest.y;
+        in_pocket += under == colour;
+    }
+    EXPECT_EQ(in_pocket, 38);
     // At rest before a spin the ball lies opaque at 112,88, on the picture's background.
     for (int y = 0; y < ball->height; ++y)
         for (int x = 0; x < ball->width; ++x)
             if (ball->at(x, y) == 0) {
-EXPECT_EQ(colour_at(*wheel, 96, 88, 112 + x, 88 + y), 0);
-}
+                EXPECT_EQ(colour_at(*wheel, 96, 88, 112 + x, 88 + y), 0);
+            }
 }
 
 TEST(Geometry, GunmenFitTheirFramesAndPlacesAndStandUnderTheirHitBoxes) {
