@@ -1,4 +1,4 @@
-// Drawing of the game's people: heroine busts in one consistent style, and small standing figures.
+// Drawing of the game's people: heroine busts in one consistent style.
 #pragma once
 
 #include "canvas.h"
@@ -30,8 +30,5 @@ struct Look {
 
 // A bust in a 192 x 158 area with its top-left corner at ox, oy; colour 0 is left around it.
 void draw_bust(Canvas& c, const Look& look, int ox, int oy);
-
-// A standing bunny girl about 88 wide and 200 tall, facing the viewer, centred on cx.
-void draw_bunny_girl(Canvas& c, const Look& look, double cx, bool hand_on_hip_left);
 
 }  // namespace art
