@@ -202,6 +202,19 @@ TEST(Dither, AGradientBetweenTwoColoursUsesOnlyThoseTwo) {
     EXPECT_LT(red_left * 2, red_right);
 }
 
+TEST(Dither, ALimitedPictureKeepsToItsFirstColours) {
+    // Grey 777 is entry 8 of the plain palette: drawn in entries 0-7 only, it becomes a pattern
+    // of black and white, and a gradient over the upper entries' colours stays below 8 too.
+    auto opt = dithered_with(0);
+    opt.colours = 8;
+    piccvt::RgbaImage img{64, 8, {}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) img.pixels.push_back(x < 32 ? piccvt::Rgba{119, 119, 119, 255} : piccvt::Rgba{170, static_cast<std::uint8_t>(x * 4), 170, 255});
+    const auto q = piccvt::quantise(img, opt);
+    for (std::size_t i = 0; i < q.indices.size(); ++i) ASSERT_LT(q.indices[i], 8) << i;
+    EXPECT_EQ(q.indices[0] + q.indices[1], 7) << "black beside white";
+}
+
 TEST(Dither, TransparencyIsColourZeroAndOnlyThat) {
     // Variant 9's colour 0 is black: an opaque black pixel takes another colour, not 0.
     piccvt::RgbaImage img = filled(16, 4, {0, 0, 0, 255});

@@ -24,6 +24,7 @@ constexpr const char* kUsage =
     "                                 become a Bayer pattern of two palette colours\n"
     "      --transparent              pixels with alpha < 128 become colour 0, which no other\n"
     "                                 pixel uses (the game shows the screen through colour 0)\n"
+    "      --colours N                use only palette entries 0 to N-1\n"
     "      --colour0 GRB              entry 0 of a chosen palette is this colour (hex 0GRB)\n"
     "      --lzss | --plain           storage (default by extension: .ped plain, else LZSS)\n"
     "      --report                   print the size and the mean colour error\n"
@@ -66,6 +67,13 @@ std::optional<Args> parse(int argc, char** argv) {
             const auto v = value();
             if (!v) return std::nullopt;
             a.quantise.colour0 = static_cast<std::uint16_t>(std::stoul(*v, nullptr, 16) & 0x0FFF);
+        } else if (arg == "--colours" || arg == "--colors") {
+            const auto v = value();
+            if (!v) return std::nullopt;
+            std::size_t used = 0;
+            const int n = std::stoi(*v, &used);
+            if (used != v->size() || n < 2 || n > 16) return std::nullopt;
+            a.quantise.colours = static_cast<std::size_t>(n);
         } else if (arg == "--dither") {
             a.quantise.dither = true;
         } else if (arg == "--transparent") {

@@ -251,16 +251,16 @@ struct Plan {
 // is drawn and compared in Oklab. Of mixes about as close, the pair nearer together wins, so a
 // tone between two neighbours dithers between those two and not between colours further out
 // that happen to average the same.
-Plan plan_for(const Rgba& p, const picture::Palette& palette, std::size_t first, const std::vector<Lab>& grid) {
+Plan plan_for(const Rgba& p, const picture::Palette& palette, std::size_t first, std::size_t end, const std::vector<Lab>& grid) {
     std::array<Rgba, picture::kPaletteEntries> rgb;
     for (std::size_t i = 0; i < rgb.size(); ++i) rgb[i] = grb_to_rgba(palette[i]);
-    for (std::size_t i = first; i < rgb.size(); ++i)
+    for (std::size_t i = first; i < end; ++i)
         if (rgb[i].r == p.r && rgb[i].g == p.g && rgb[i].b == p.b) return {static_cast<std::uint8_t>(i), static_cast<std::uint8_t>(i), 0};
     const Lab target = oklab(p);
     Plan best;
     double best_cost = std::numeric_limits<double>::max();
-    for (std::size_t i = first; i < rgb.size(); ++i)
-        for (std::size_t j = i; j < rgb.size(); ++j) {
+    for (std::size_t i = first; i < end; ++i)
+        for (std::size_t j = i; j < end; ++j) {
             const double ar = rgb[i].r, ag = rgb[i].g, ab = rgb[i].b;
             const double dr = rgb[j].r - ar, dg = rgb[j].g - ag, db = rgb[j].b - ab;
             const double span = dr * dr + dg * dg + db * db;
@@ -287,13 +287,14 @@ IndexedImage quantise(const RgbaImage& image, const QuantiseOptions& options) {
     for (auto& w : out.palette) w &= 0x0FFF;
 
     const std::size_t first = options.transparent ? 1 : 0;
+    const std::size_t end = std::clamp<std::size_t>(options.colours, first + 1, picture::kPaletteEntries);
     std::array<Lab, picture::kPaletteEntries> pal_lab;
     for (std::size_t i = 0; i < pal_lab.size(); ++i) pal_lab[i] = grid[out.palette[i]];
     auto nearest = [&](const Rgba& p) {
         const Lab target = oklab(p);
         std::size_t best = first;
         double best_d = std::numeric_limits<double>::max();
-        for (std::size_t i = first; i < pal_lab.size(); ++i) {
+        for (std::size_t i = first; i < end; ++i) {
             const double d = dist2(target, pal_lab[i]);
             if (d < best_d) {
                 best_d = d;
@@ -323,7 +324,7 @@ IndexedImage quantise(const RgbaImage& image, const QuantiseOptions& options) {
             }
             const std::uint32_t key = (std::uint32_t{p.r} << 16) | (std::uint32_t{p.g} << 8) | p.b;
             auto it = plans.find(key);
-            if (it == plans.end()) it = plans.emplace(key, plan_for(p, out.palette, first, grid)).first;
+            if (it == plans.end()) it = plans.emplace(key, plan_for(p, out.palette, first, end, grid)).first;
             const Plan& plan = it->second;
             out.indices[at] = kBayer8[static_cast<std::size_t>((y & 7) * 8 + (x & 7))] < plan.share ? plan.b : plan.a;
         }

@@ -15,6 +15,9 @@ struct QuantiseOptions {
     bool dither = false;
     bool transparent = false;   // pixels with alpha < 128 become colour 0; no opaque pixel uses it
     std::optional<std::uint16_t> colour0;   // entry 0 of a chosen palette is forced to this colour
+    // Only the first `colours` entries are used: for pictures shown with more than one palette,
+    // drawn in the entries those palettes share.
+    std::size_t colours = picture::kPaletteEntries;
 };
 
 IndexedImage quantise(const RgbaImage& image, const QuantiseOptions& options);
