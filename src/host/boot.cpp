@@ -1,11 +1,7 @@
 #include "host/boot.h"
 
-#include <limits.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -25,13 +21,7 @@ using host::env;
 struct Runtime {
     std::unique_ptr<Host> host;
     std::unique_ptr<Machine> machine;
-    uint8_t depth = 0;
 };
-
-Runtime& runtime() {
-    static Runtime r;  // outlives the exit handler below
-    return r;
-}
 
 [[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "pc98: %s\n", message.c_str());
@@ -56,28 +46,16 @@ MachineConfig config_from_env() {
     return c;
 }
 
-void exit_handler() {
-    Runtime& r = runtime();
-    if (r.machine && r.host) r.host->on_exit(*r.machine, 0);
-}
-
-std::string self_directory() {
-    std::error_code ec;
-    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    return ec ? std::string(".") : exe.parent_path().string();
-}
-
 }  // namespace
 
 int run(int argc, char** argv, int (*program)(int, char**)) {
-    Runtime& r = runtime();
+    Runtime r;  // the machine goes before its host
     if (const char* link = env(host::kLinkVariable)) {
         int state_fd = -1, socket_fd = -1, depth = 1;
         if (std::sscanf(link, "%d,%d,%d", &state_fd, &socket_fd, &depth) != 3) die("bad PC98_LINK");
         unsetenv(host::kLinkVariable);
         r.host = std::make_unique<host::LinkHost>(socket_fd);
         r.machine = std::make_unique<Machine>(state_fd, static_cast<uint8_t>(depth), *r.host);
-        r.depth = static_cast<uint8_t>(depth);
     } else if (const char* kind = env("PC98_HOST"); kind && std::string_view(kind) == "headless") {
         host::HeadlessOptions o;
         if (const char* d = env("PC98_DUMP")) o.dump_dir = d;
@@ -103,46 +81,14 @@ int run(int argc, char** argv, int (*program)(int, char**)) {
         r.machine->set_realtime(true);
     }
     set_current_machine(r.machine.get());
-    if (r.depth == 0) std::atexit(exit_handler);
-    const int status = program(argc, argv);
-    std::exit(status);
-}
-
-std::vector<std::string> split_command_line(std::string_view line) {
-    std::vector<std::string> words;
-    std::string cur;
-    bool in_word = false, quoted = false;
-    for (char ch : line) {
-        if (ch == '"') {
-            quoted = !quoted;
-            in_word = true;
-        } else if (!quoted && (ch == ' ' || ch == '\t' || ch == ',' || ch == ';' || ch == '\r' || ch == '\n')) {
-            if (in_word) words.push_back(std::move(cur));
-            cur.clear();
-            in_word = false;
-        } else {
-            cur.push_back(ch);
-            in_word = true;
-        }
+    int status = 0;
+    try {
+        status = program(argc, argv);
+    } catch (const ProgramTerminated& end) {
+        status = end.status;
     }
-    if (in_word) words.push_back(std::move(cur));
-    return words;
-}
-
-int run_program(std::string_view command_line) {
-    std::vector<std::string> words = split_command_line(command_line);
-    if (words.empty()) return -1;
-    std::string name = words.front();
-    words.erase(words.begin());
-    // Only a plain program name is taken, from the game's own directory: never a path, never a shell.
-    if (name.find('/') != std::string::npos || name.find('\\') != std::string::npos || name.empty()) return -1;
-    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (name.size() > 4 && (name.ends_with(".exe") || name.ends_with(".com"))) name.resize(name.size() - 4);
-    const std::string path = self_directory() + "/" + name;
-    if (access(path.c_str(), X_OK) != 0) return -1;
-    Machine& m = machine();
-    const int status = host::run_linked_child(m, path, words, static_cast<uint8_t>(runtime().depth + 1));
-    m.service();  // a window closed while the child ran ends this program too
+    r.host->on_exit(*r.machine, status);
+    set_current_machine(nullptr);
     return status;
 }
 

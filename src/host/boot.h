@@ -7,21 +7,11 @@
 // PC98_DOS_VERSION=3.10.
 #pragma once
 
-#include <string>
-#include <string_view>
-#include <vector>
-
 namespace pc98 {
 
-// Runs `program` on the machine; returns (and exits with) its status.
+// Runs `program` on the machine and returns its status: what it returned, or what it gave
+// MS-DOS's terminate (INT 21h AH=4Ch) or a close of the window ended it with. `main` returns
+// this, so every destructor runs on the way out.
 int run(int argc, char** argv, int (*program)(int, char**));
-
-// The command processor: splits `command_line` into words as MS-DOS does and starts the first
-// word as a program from the directory of this executable, on this machine; waits for it.
-// Returns its exit status, or -1 when it could not be started.
-int run_program(std::string_view command_line);
-
-// The words of an MS-DOS command line (blanks, tabs and commas separate, double quotes group).
-std::vector<std::string> split_command_line(std::string_view command_line);
 
 }  // namespace pc98

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "host/dump.h"
+#include "host/link.h"
 #include "machine/cp932.h"
 #include "machine/machine.h"
 
@@ -125,6 +126,10 @@ void HeadlessHost::on_sound(Machine& m, SoundEvent event, std::string_view name,
     std::fprintf(sound_log_, "%llu %s %.*s%s\n", static_cast<unsigned long long>(m.retraces()), what,
                  static_cast<int>(name.size()), name.data(), tail);
     std::fflush(sound_log_);
+}
+
+int HeadlessHost::exec(Machine& m, std::string_view name, const std::vector<std::string>& args) {
+    return exec_program(m, name, args);
 }
 
 void HeadlessHost::on_exit(Machine& m, int) {

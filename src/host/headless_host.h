@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "host/script.h"
 #include "machine/host.h"
@@ -25,6 +26,7 @@ public:
     void wait_until(Machine& m, uint64_t deadline_ns) override;
     void on_retrace(Machine& m) override;
     void on_sound(Machine& m, SoundEvent event, std::string_view name, std::string_view path) override;
+    int exec(Machine& m, std::string_view name, const std::vector<std::string>& args) override;
     void on_exit(Machine& m, int status) override;
 
     // Tests may watch every retrace.

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 
 #include "host/headless_host.h"
 
@@ -38,12 +40,39 @@ void copy_field(char (&dst)[N], std::string_view s) {
 
 void LinkHost::call(const LinkRequest& request) {
     // A parent that went away (it failed a script step, or was closed) ends the child too.
-    if (send(fd_, &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request)) _exit(1);
+    if (send(fd_, &request, sizeof request, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof request))
+        throw ProgramTerminated{1};
     uint32_t reply = 0;
     ssize_t n;
     do n = recv(fd_, &reply, sizeof reply, 0);
     while (n < 0 && errno == EINTR);
-    if (n != static_cast<ssize_t>(sizeof reply)) _exit(1);
+    if (n != static_cast<ssize_t>(sizeof reply)) throw ProgramTerminated{1};
+}
+
+int LinkHost::exec(Machine& m, std::string_view name, const std::vector<std::string>& args) {
+    return exec_program(m, name, args);
+}
+
+namespace {
+
+std::string self_directory() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string(".") : exe.parent_path().string();
+}
+
+}  // namespace
+
+int exec_program(Machine& m, std::string_view name, const std::vector<std::string>& args) {
+    // Only a plain program name is taken, from the game's own directory: never a path, never a shell.
+    if (name.empty() || name.find('/') != std::string_view::npos || name.find('\\') != std::string_view::npos)
+        return -1;
+    std::string program(name);
+    for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (program.size() > 4 && (program.ends_with(".exe") || program.ends_with(".com"))) program.resize(program.size() - 4);
+    const std::string path = self_directory() + "/" + program;
+    if (access(path.c_str(), X_OK) != 0) return -1;
+    return run_linked_child(m, path, args, static_cast<uint8_t>(m.depth() + 1));
 }
 
 void LinkHost::wait_until(Machine&, uint64_t deadline_ns) {

@@ -16,6 +16,7 @@
 #include "host/fit.h"
 #include "host/frame_inputs.h"
 #include "host/keys.h"
+#include "host/link.h"
 #include "host/mixer.h"
 #include "machine/cp932.h"
 #include "machine/machine.h"
@@ -529,6 +530,10 @@ void WindowHost::on_retrace(Machine& m) {
 void WindowHost::on_sound(Machine& m, SoundEvent, std::string_view, std::string_view) {
     // The machine's music player has taken the request already; the device plays from it.
     impl_->attach(m);
+}
+
+int WindowHost::exec(Machine& m, std::string_view name, const std::vector<std::string>& args) {
+    return exec_program(m, name, args);
 }
 
 void WindowHost::on_exit(Machine&, int) {

@@ -1,9 +1,11 @@
 // MS-DOS as the programs use it: INT 21h console input and output, the time of day and the
-// version; the console's escape sequences on the text screen; INT DCh, the function-key table.
+// version, starting another program and ending this one; the console's escape sequences on the
+// text screen; INT DCh, the function-key table.
+#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
+#include "machine/command_line.h"
 #include "machine/cp932.h"
 #include "machine/machine.h"
 
@@ -100,11 +102,41 @@ void Machine::dos(Regs& r) {
             }
             r.ax = r.cx;
             break;
+        case 0x4B: dos_exec(r); break;
+        case 0x4C: throw ProgramTerminated{r.al()};
+        case 0x4D: r.ax = child_status_; break;  // AH 0: the child ended normally
         default:
             r.carry = true;
             r.ax = 1;  // invalid function
             break;
     }
+}
+
+// EXEC, load and execute (AL=0): DS:DX names the program, ES:BX is the parameter block
+// (environment segment, then the far address of the command tail: a length byte, the text, CR).
+// The host starts the program on this machine and returns when it has ended.
+void Machine::dos_exec(Regs& r) {
+    constexpr size_t kMaxProgramName = 128;
+    constexpr uint8_t kMaxTail = 126;  // the tail and its CR fill the PSP's 128 bytes with the length
+    constexpr uint16_t kInvalidFunction = 1, kFileNotFound = 2;
+    if (r.al() != 0) {
+        r.carry = true;
+        r.ax = kInvalidFunction;
+        return;
+    }
+    const std::string name = read_string(r.ds_dx(), kMaxProgramName);
+    const FarPtr tail = FarPtr::from_packed(read32(r.es_bx() + 2));
+    std::string text;
+    const uint8_t length = std::min(read8(tail), kMaxTail);
+    for (uint8_t i = 1; i <= length && read8(tail + i) != '\r'; ++i) text.push_back(static_cast<char>(read8(tail + i)));
+    const int status = host_->exec(*this, name, split_command_line(text));
+    service();  // a window closed while the child ran ends this program too
+    if (status < 0) {
+        r.carry = true;
+        r.ax = kFileNotFound;
+        return;
+    }
+    child_status_ = static_cast<uint8_t>(status);
 }
 
 void Machine::console_write(std::string_view bytes) {

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace pc98 {
 
@@ -28,6 +30,14 @@ public:
     // A request the sound driver handled, for the sound log and for playback. `path` is the
     // file the driver opened (empty when refused or stopping).
     virtual void on_sound(Machine& m, SoundEvent event, std::string_view name, std::string_view path) = 0;
+
+    // MS-DOS EXEC: starts the program `name` (a plain name, as the program gave it) with the
+    // argument words of its command tail on this machine, and waits until it ends. Returns its
+    // exit status, or -1 when no such program can be started. A host without programs to start
+    // (a test's) starts none.
+    virtual int exec(Machine& /*m*/, std::string_view /*name*/, const std::vector<std::string>& /*args*/) {
+        return -1;
+    }
 
     // The program is ending with `status`; the host writes its final dumps.
     virtual void on_exit(Machine& /*m*/, int /*status*/) {}

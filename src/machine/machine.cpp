@@ -75,6 +75,7 @@ Machine::Machine(int state_fd, uint8_t depth, Host& host) : state_fd_(state_fd),
         throw std::runtime_error("the parent's machine state does not match this program");
     fcntl(state_fd, F_SETFD, FD_CLOEXEC);
     depth = std::clamp<uint8_t>(depth, 1, kMaxDepth);
+    depth_ = depth;
     code_segment_ = static_cast<uint16_t>(kProgramCodeSegment + depth * 0x100);
     alloc_next_ = kArenaBase + depth * kArenaBytes;
     alloc_end_ = alloc_next_ + kArenaBytes;
@@ -449,8 +450,7 @@ void Machine::run_due_events() {
     if (state_->closed && !closing_) {
         closing_ = true;
         if (close_handler_) close_handler_();
-        host_->on_exit(*this, 1);
-        std::exit(1);
+        throw ProgramTerminated{1};
     }
 }
 

@@ -24,6 +24,13 @@ namespace pc98 {
 
 using Routine = std::function<void(Regs&)>;
 
+// Thrown by MS-DOS's terminate (INT 21h AH=4Ch) and by a close of the window: the program's
+// stack unwinds to the host's run function, which ends the process with `status`. Not a
+// std::exception, so no handler of the program's own mistakes it for an error.
+struct ProgramTerminated {
+    int status;
+};
+
 struct MachineConfig {
     bool mouse = true;
     bool mask_dialect = false;     // a mouse driver reporting buttons as a bit mask in BX
@@ -47,6 +54,8 @@ public:
     Host& host() { return *host_; }
     void set_host(Host& host) { host_ = &host; }
     int state_fd() const { return state_fd_; }
+    // 0 for the first program, 1 or 2 for a program started by another on this machine.
+    uint8_t depth() const { return depth_; }
 
     // --- Memory -------------------------------------------------------------------------
     uint8_t read8(uint32_t linear) const;
@@ -109,7 +118,8 @@ public:
     void service();
     // Counts a poll of an input service; a loop that polls without idling idles every so often.
     void note_poll();
-    // What to do when the player closes the window (the game quits as its quit does).
+    // What to do when the player closes the window (the game quits as its quit does). Without
+    // one, or when it returns, the program ends with status 1 (ProgramTerminated).
     void set_close_handler(std::function<void()> f) { close_handler_ = std::move(f); }
 
     // --- Input from the host ---------------------------------------------------------------
@@ -143,6 +153,7 @@ private:
     void crt_bios(Regs& r);
     void timer_bios(Regs& r);
     void dos(Regs& r);
+    void dos_exec(Regs& r);
     void dos_fkeys(Regs& r);
     void mouse_driver(Regs& r);
     void sound_driver(Regs& r);
@@ -155,6 +166,8 @@ private:
 
     MachineState* state_ = nullptr;
     int state_fd_ = -1;
+    uint8_t depth_ = 0;
+    uint8_t child_status_ = 0;   // the return code of the last program EXEC ran (INT 21h AH=4Dh)
     bool owns_state_ = false;
     Host* host_ = nullptr;
     std::unordered_map<uint32_t, Routine> routines_;

@@ -12,6 +12,7 @@
 #include "picture/picture_file.h"
 #include "picture/standard_palette.h"
 #include "scenario/text_window.h"
+#include "screen/command.h"
 #include "screen/graphics.h"
 #include "screen/library.h"
 #include "screen/mouse.h"
@@ -65,11 +66,11 @@ struct File {
     }
 };
 
-[[noreturn]] void end_program(const std::string& console_line) {
+[[noreturn]] void end_with_message(const std::string& console_line) {
     console_write(console_line);
     screen_library_end();
-    // Bounded: the program ends with status 1; status 0 would report the failure as success.
-    std::exit(1);
+    // Mended: the program ends with status 1; status 0 would report the failure as success.
+    end_program(1);
 }
 
 // Where a picture lands and which of its bytes may be drawn: the columns and lines that fall on
@@ -335,7 +336,7 @@ std::int16_t load_picture(std::int16_t x, std::int16_t y, const char* name) {
         } else if (gs.picture_kind > 0) {
             if (n > static_cast<long>(kPictureDataLimit)) {
                 file.close();
-                end_program(std::string(kTooLargeMessage) + "\n");
+                end_with_message(std::string(kTooLargeMessage) + "\n");
             }
             gs.picture_data_size = count(file.read(std::span<std::uint8_t>(packed_buffer).first(static_cast<std::size_t>(n))));
             file.close();
@@ -361,7 +362,7 @@ void decode_picture(std::uint16_t byte_count) {
         File file(gs.picture_name);
         if (!file.f) {
             // Bounded: the screen library is shut down and the reason said before the program ends.
-            end_program(std::string(kCannotReopenMessage) + " fname = " + gs.picture_name + "\n");
+            end_with_message(std::string(kCannotReopenMessage) + " fname = " + gs.picture_name + "\n");
         }
         std::fseek(file.f, gs.picture_data_offset, SEEK_SET);
         const picture::ByteReader reader = [&file](std::span<std::uint8_t> buf) { return file.read(buf); };

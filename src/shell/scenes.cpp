@@ -1,9 +1,9 @@
 // The scenes that the main menu's regions start. Each runs as a region handler inside the main
 // menu's run_window and ends by closing that window and drawing the main menu again.
 #include "casino/casino.h"
-#include "host/boot.h"
 #include "picture/picture.h"
 #include "scenario/text_window.h"
+#include "screen/command.h"
 #include "screen/graphics.h"
 #include "screen/text.h"
 #include "screen/timing.h"
@@ -22,8 +22,6 @@ namespace game {
 
 namespace {
 
-// "Bad command or file name": the command processor's answer when a program cannot be started.
-constexpr char kCannotStart[] = "Bad command or file name";
 constexpr uint16_t kStaffPause = 60;
 
 void portrait(const char* file) {
@@ -81,9 +79,9 @@ void show_bout_comments() {
 
 }  // namespace
 
-void run_viewer(const char* command_line) {
-    if (pc98::run_program(command_line) < 0) text_printf_at(0, 24, "%s", kCannotStart);
-}
+// The viewer's exit status carries no meaning for the game; a viewer that cannot be started is
+// reported by the command processor.
+void run_viewer(const char* command_line) { run_command(command_line); }
 
 void scene_preview() {
     clear_screens();

@@ -1,12 +1,12 @@
 // Start-up, the main loop and the way out.
 #include <array>
-#include <cstdlib>
 
 #include "casino/random.h"
 #include "machine/machine.h"
 #include "picture/picture.h"
 #include "scenario/text_reader.h"
 #include "scenario/text_window.h"
+#include "screen/command.h"
 #include "screen/graphics.h"
 #include "screen/library.h"
 #include "screen/mouse.h"
@@ -59,7 +59,7 @@ void clear_whole_graphics() { clear_graphics_rect(0, 0, 639, 399); }
     text_printf_at(column, 10, "%s", message);
     wait_ticks(kFatalMessageTicks);
     quit_game();
-    std::exit(1);  // quit_game does not return; this tells the compiler so
+    end_program(1);  // quit_game has ended the program already; this tells the compiler so
 }
 
 }  // namespace
@@ -170,7 +170,7 @@ void quit_game() {
     clear_whole_graphics();
     cursor_on();
     screen_library_end();
-    std::exit(1);
+    end_program(1);
 }
 
 int orba1_main(int /*argc*/, char** /*argv*/) {

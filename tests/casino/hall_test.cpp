@@ -172,11 +172,9 @@ TEST_F(Hall, RightBunnyBandsByThePressPosition) {
     EXPECT_EQ(gs.right_bunny_clicks, 0);
 }
 
-using HallDeathTest = Hall;
-
-TEST_F(HallDeathTest, NoMoneyEndsTheProgram) {
+TEST_F(Hall, NoMoneyEndsTheProgramWithStatusOne) {
     gs.money = 0;
-    EXPECT_EXIT(check_broke(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(pc98::testing::exit_status_of(check_broke), 1);
 }
 
 }  // namespace

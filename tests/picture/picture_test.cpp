@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <array>
 #include <filesystem>
+#include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/dump.h"
@@ -419,21 +421,32 @@ TEST_F(PictureTest, HostileHeadersStayInsideBuffersAndScreen) {
     EXPECT_EQ(pixel(0, 120), 0);     // past the plane buffer: not drawn
 }
 
-using PictureDeathTest = PictureTest;
+// The status `f` ends the program with, and what it wrote to the console on the way (the
+// console's lines reach standard error too).
+template <class F>
+std::pair<std::optional<int>, std::string> ending_of(F&& f) {
+    ::testing::internal::CaptureStderr();
+    const std::optional<int> status = pc98::testing::exit_status_of(f);
+    return {status, ::testing::internal::GetCapturedStderr()};
+}
 
-TEST_F(PictureDeathTest, DataOverLimitEndsWithStatusOne) {
+TEST_F(PictureTest, DataOverLimitEndsWithStatusOne) {
     write("big.pex", 8, 1, Bytes(64001, 0), false);
     write("edge.pex", 8, 1, Bytes(64000, 0), false);
     gs.picture_kind = 3;
     EXPECT_EQ(load_picture(0, 0, "edge.pex"), 0);
-    EXPECT_EXIT(load_picture(0, 0, "big.pex"), ::testing::ExitedWithCode(1), "64kb");
+    const auto [status, console] = ending_of([] { load_picture(0, 0, "big.pex"); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(console.find("64kb以上の圧縮ファイルは取り扱えません！"), std::string::npos) << console;
 }
 
-TEST_F(PictureDeathTest, StreamThatCannotBeReopenedEndsWithStatusOne) {
+TEST_F(PictureTest, StreamThatCannotBeReopenedEndsWithStatusOne) {
     gs.picture_kind = 10;
     char name[] = "vanished.pex";
     gs.picture_name = name;
-    EXPECT_EXIT(decode_picture(0), ::testing::ExitedWithCode(1), "vanished.pex");
+    const auto [status, console] = ending_of([] { decode_picture(0); });
+    EXPECT_EQ(status, 1);
+    EXPECT_NE(console.find("fname = vanished.pex"), std::string::npos) << console;
 }
 
 // --- Wrappers -------------------------------------------------------------------------------

@@ -6,6 +6,7 @@
 #include "host/boot.h"
 #include "machine/cp932.h"
 #include "machine/machine.h"
+#include "screen/command.h"
 #include "screen/graphics.h"
 #include "screen/library.h"
 #include "screen/text.h"
@@ -26,15 +27,17 @@ void draw_page(int16_t page, int16_t base_colour) {
     game::graphics_view(0, 0, 639, 399, 255, 255);
 }
 
-int child() {
+// Ends through MS-DOS's terminate, so its status crosses the process boundary the way the
+// game's own does.
+[[noreturn]] void child() {
     say("\x1b=%\x22\x1b[32m子プロセスから書きました\x1b[m");  // row 5, column 2
     game::wait_ticks(20);
-    return 3;
+    game::end_program(3);
 }
 
 int hello(int argc, char** argv) {
     const bool parent = argc > 1 && std::string_view(argv[1]) == "parent";
-    if (argc > 1 && std::string_view(argv[1]) == "child") return child();
+    if (argc > 1 && std::string_view(argv[1]) == "child") child();
     game::screen_library_begin(25, 1);
     game::graphics_color(0, 0, 7, 2);
     draw_page(1, 8);
@@ -44,7 +47,7 @@ int hello(int argc, char** argv) {
     say("\x1b=\x23\x22\x1b[33m黄色\x1b[31m赤\x1b[m");
     game::wait_ticks(30);
     if (parent) {
-        const int status = pc98::run_program("hello98 child");
+        const int status = game::run_command("hello98 child");
         game::console_write(status == 3 ? "\x1b=\x27\x22" "child ended: 3" : "\x1b=\x27\x22" "child failed");
         game::wait_ticks(10);
     }

@@ -20,6 +20,7 @@
 
 #include "host/boot.h"
 #include "machine/machine.h"
+#include "screen/command.h"
 
 namespace {
 
@@ -158,7 +159,7 @@ int probe_main(int argc, char** argv) {
         } else if (verb == "play") say(sound_request(m, 0x0A, arg) ? "play accepted" : "play refused");
         else if (verb == "stop") sound_request(m, 0x02, "");
         else if (verb == "wait") wait_retraces(m, static_cast<uint64_t>(n));
-        else if (verb == "run") say("child ended " + std::to_string(pc98::run_program(arg)));
+        else if (verb == "run") say("child ended " + std::to_string(game::run_command(arg.c_str())));
         else if (verb == "exit") return n;
         else {
             say("unknown step " + std::string(step));

@@ -252,7 +252,7 @@ TEST_F(Shell, YesInTheQuitQuestionEndsTheProgramWithStatusOne) {
     gs.current_window = &main_menu_window;
     player_.click(kSystem, 560, 185);
     player_.click(kQuitQuestion, 520, 280);  // はい
-    EXPECT_EXIT(system_menu(), ::testing::ExitedWithCode(1), "");
+    EXPECT_EQ(pc98::testing::exit_status_of(system_menu), 1);
 }
 
 TEST_F(Shell, CornerClickOpensTheSystemMenuOnlyInsideTheBounds) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "host/headless_host.h"
@@ -24,6 +25,18 @@ struct TestMachine {
         while (machine.retraces() < until) machine.idle();
     }
 };
+
+// The status the program ended with when `f` ends it through MS-DOS's terminate; nullopt when
+// `f` returns.
+template <class F>
+std::optional<int> exit_status_of(F&& f) {
+    try {
+        f();
+    } catch (const ProgramTerminated& end) {
+        return end.status;
+    }
+    return std::nullopt;
+}
 
 // The colour number (0-15) of pixel x,y of a graphics page.
 inline int pixel(Machine& m, int page, int x, int y) {
