@@ -1,7 +1,7 @@
-// The heroines' portraits and the raid.
+// The raid.
 #include <cmath>
 
-#include "figure.h"
+#include "canvas.h"
 #include "pictures.h"
 
 namespace art {
@@ -9,62 +9,8 @@ namespace art {
 namespace {
 
 // Palette 9 names.
-constexpr int kBlue = 1, kRed = 2, kMagenta = 3, kGreen = 4, kCyan = 5, kYellow = 6, kWhite = 7;
-constexpr int kGrey = 8, kInk = 9, kBrown = 10, kSkin = 12, kOrange = 13, kMahogany = 14, kSilver = 15;
-
-// Hikari: blonde twin tails, red dress. Aoi: long blue-black hair, blue. Suzune: silver bob,
-// lavender. Koharu: brown ponytail, green.
-Look hikari() {
-    return {.style = HairStyle::TwinTails, .hair = kYellow, .hair_light = kWhite, .hair_dark = kOrange,
-            .eye = kRed, .eye_light = kOrange, .cloth = kRed, .cloth_dark = kMahogany, .accent = kWhite,
-            .neckwear = Neckwear::Pendant};
-}
-Look aoi() {
-    return {.style = HairStyle::Long, .hair = kBlue, .hair_light = kCyan, .hair_dark = kInk,
-            .eye = kBlue, .eye_light = kCyan, .cloth = kWhite, .cloth_dark = kSilver, .accent = kBlue,
-            .mouth = Mouth::Calm, .hairband = true, .neckwear = Neckwear::RibbonTie, .fringe = Fringe::Straight};
-}
-Look suzune() {
-    return {.style = HairStyle::Bob, .hair = kSilver, .hair_light = kWhite, .hair_dark = kGrey,
-            .eye = kMagenta, .eye_light = kWhite, .cloth = kMagenta, .cloth_dark = kBlue, .accent = kWhite,
-            .ribbon = true, .neckwear = Neckwear::Brooch};
-}
-Look koharu() {
-    return {.style = HairStyle::Ponytail, .hair = kBrown, .hair_light = kOrange, .hair_dark = kMahogany,
-            .eye = kGreen, .eye_light = kYellow, .cloth = kGreen, .cloth_dark = kBrown, .accent = kYellow,
-            .mouth = Mouth::Grin, .neckwear = Neckwear::Scarf, .fringe = Fringe::Swept};
-}
-
-constexpr int kPortraitW = 192, kPortraitH = 158;
-
-Canvas portrait(Look look) {
-    Canvas c(kPortraitW, kPortraitH, standard(9), 0);
-    draw_bust(c, look, 0, 0);
-    return c;
-}
-
-// Aoi in the evening: her own palette, a sunset behind her.
-Canvas aoi_evening() {
-    picture::Palette p = standard(9);
-    p[8] = 0x359;    // dusk violet
-    p[15] = 0x6CA;   // warm light
-    p[10] = 0x249;   // deep evening blue
-    Canvas c(kPortraitW, kPortraitH, p, 0);
-    c.shade(0, 0, kPortraitW - 1, kPortraitH - 1, [&](int x, int y) {
-        const double t = y / 158.0;
-        return ramp(x, y, t, {10, 10, 8, 13, 15, 6});
-    });
-    c.ellipse(150, 128, 22, 22, 6);
-    c.ellipse(150, 128, 16, 16, 7);
-    Canvas fig(kPortraitW, kPortraitH, p, 0);
-    Look k = aoi();
-    k.mouth = Mouth::Smile;
-    k.cloth = kBlue, k.cloth_dark = kInk, k.accent = kWhite;
-    k.tilt_left = true;
-    draw_bust(fig, k, 0, 0);
-    c.overlay(fig, 0, 0);
-    return c;
-}
+constexpr int kRed = 2, kWhite = 7, kYellow = 6;
+constexpr int kGrey = 8, kInk = 9, kBrown = 10, kSkin = 12, kMahogany = 14;
 
 // ---- The raid -----------------------------------------------------------------------------------
 
@@ -131,20 +77,6 @@ Canvas raid() {
 
 std::vector<PictureSource> people_pictures() {
     return {
-        {"maria1.pex", true, [] { return portrait(hikari()); }},
-        {"maria3a.pex", true,
-         [] {
-             Look k = hikari();
-             k.wink = true;
-             k.mouth = Mouth::Open;
-             k.tilt_left = true;
-             k.cloth = kWhite, k.cloth_dark = kSilver, k.accent = kRed;
-             return portrait(k);
-         }},
-        {"anj1.pex", true, [] { return portrait(aoi()); }},
-        {"anj3a.pex", false, aoi_evening},
-        {"yulia1.pex", true, [] { return portrait(suzune()); }},
-        {"anna1.pex", true, [] { return portrait(koharu()); }},
         {"jay1.pex", false, raid},
     };
 }
