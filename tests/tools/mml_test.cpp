@@ -367,6 +367,81 @@ TEST(Mml, NoiseChannelWritesItsModeAtEachNote) {
     EXPECT_EQ(modes, 3);
 }
 
+// The F-number of channel 1's key-ons (block and F-number as one frequency in Hz).
+std::vector<double> fm_pitches(const std::vector<Cmd>& cmds, uint8_t port_op = 0x52, uint8_t ch = 0) {
+    std::vector<double> out;
+    int high = 0;
+    for (const Cmd& c : cmds) {
+        if (c.op != port_op) continue;
+        if (c.reg == 0xA4 + ch) high = c.value;
+        if (c.reg == 0xA0 + ch) {
+            const int block = high >> 3 & 7, fnum = (high & 7) << 8 | c.value;
+            out.push_back(fnum * 7670453.0 / 144.0 / (1 << 20) * std::ldexp(1.0, block - 1));
+        }
+    }
+    return out;
+}
+
+TEST(Mml, DetuneShiftsFmAndPsgPitchesByCents) {
+    const std::vector<Cmd> cmds = commands(compile_ok("A o4 a D+50 a D-100 a D0 a\nG o4 a D-100 a\n"));
+    const std::vector<double> fm = fm_pitches(cmds);
+    ASSERT_EQ(fm.size(), 4u);
+    EXPECT_NEAR(fm[0], 440.0, 0.3);
+    EXPECT_NEAR(fm[1], 440.0 * std::pow(2.0, 50 / 1200.0), 0.3);
+    EXPECT_NEAR(fm[2], 415.30, 0.3);  // a semitone down: g+
+    EXPECT_NEAR(fm[3], 440.0, 0.3);
+    std::vector<int> periods;  // channel G's tone periods
+    for (size_t i = 0; i + 1 < cmds.size(); ++i)
+        if (cmds[i].op == 0x50 && (cmds[i].reg & 0xF0) == 0x80) periods.push_back((cmds[i].reg & 0x0F) | cmds[i + 1].reg << 4);
+    ASSERT_EQ(periods.size(), 2u);
+    EXPECT_EQ(periods[0], std::lround(3579545 / (32 * 440.0)));
+    EXPECT_EQ(periods[1], std::lround(3579545 / (32 * 415.305)));
+}
+
+TEST(Mml, EchoPlaysTheSourceLaterQuieterAndPannedApart) {
+    // At t120 a tick is 1/96 s: the echo's key-on comes 24 ticks (0.25 s) after A's.
+    const std::vector<Cmd> cmds = commands(compile_ok("#echo C A 24 3 2\nA v13 p1 o4 a8 r8 a8 r8\n"));
+    std::vector<uint32_t> a_on, c_on;
+    int c_tl = -1, c_pan = -1;
+    for (const Cmd& c : cmds) {
+        if (c.op != 0x52) continue;
+        if (c.reg == 0x28 && c.value == 0xF0) a_on.push_back(c.sample);
+        if (c.reg == 0x28 && c.value == 0xF2) c_on.push_back(c.sample);
+        if (c.reg == 0x4E) c_tl = c.value;   // channel 3, operator 4 (the carrier of the sine)
+        if (c.reg == 0xB6) c_pan = c.value;
+    }
+    ASSERT_EQ(a_on.size(), 2u);
+    ASSERT_EQ(c_on.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) EXPECT_EQ(c_on[i], a_on[i] + kRate / 4);
+    EXPECT_EQ(c_tl, (2 + 3) * 4);  // v13 plus a drop of 3 steps
+    EXPECT_EQ(c_pan & 0xC0, 0x80);  // left only: the source's pan is not copied
+    // Without a loop the echo rings on: the song ends with the echo's last note.
+    EXPECT_EQ(compile_ok("#echo C A 24 3\nA a8\n").total_samples, static_cast<uint32_t>(kRate / 4 + kRate / 4));
+}
+
+TEST(Mml, EchoKeepsToTheLoopSoEveryPassSoundsTheSame) {
+    // At t120 an eighth is 0.25 s. The echo of the first c is cut at the loop point, that of
+    // the second would start on it and is left out, that of e is cut at the song's end.
+    const mml::Song song = compile_ok("#echo H G 24 2\nG o5 c8 c8 L d4 e4\n");
+    size_t loop = 0;
+    const std::vector<Cmd> cmds = commands(song, &loop);
+    EXPECT_EQ(song.total_samples, static_cast<uint32_t>(3 * kRate / 2));  // the echo adds nothing
+    EXPECT_EQ(song.loop_start_sample, static_cast<uint32_t>(kRate / 2));
+    std::vector<uint32_t> h_notes;  // channel H's tone writes (first byte)
+    for (const Cmd& c : cmds)
+        if (c.op == 0x50 && (c.reg & 0xF0) == 0xA0) h_notes.push_back(c.sample);
+    ASSERT_EQ(h_notes.size(), 3u);
+    EXPECT_EQ(h_notes[0], static_cast<uint32_t>(kRate / 4));
+    EXPECT_EQ(h_notes[1], static_cast<uint32_t>(3 * kRate / 4));
+    EXPECT_EQ(h_notes[2], static_cast<uint32_t>(5 * kRate / 4));
+    // H falls silent at the loop point on every pass, the first too.
+    bool silenced_at_loop = false;
+    for (size_t i = loop; i < cmds.size(); ++i)
+        if (cmds[i].sample == static_cast<uint32_t>(kRate / 2) && cmds[i].op == 0x50 && cmds[i].reg == 0xBF)
+            silenced_at_loop = true;
+    EXPECT_TRUE(silenced_at_loop);
+}
+
 TEST(Mml, MistakesNameTheirLineAndColumn) {
     struct Case {
         const char* source;
@@ -409,6 +484,17 @@ TEST(Mml, MistakesNameTheirLineAndColumn) {
         {"A t120 c\nB t90 c", 2, 3, "channel A sets tempo 120 at the same moment"},
         {"A [c : d : e]2", 1, 3, "only one ':'"},
         {"A c : d", 1, 5, "':' outside a repeat"},
+        {"A D101 c", 1, 4, "detune in cents 101 is outside 0-100"},
+        {"A D c", 1, 4, "expected a detune in cents"},
+        {"#echo C A 24 3\nA c\nC d", 1, 2, "channel C already plays"},
+        {"#echo C A 24 3\n#echo C B 24 3\nA c\nB c", 2, 2, "channel C already plays"},
+        {"#echo C A 24 3\nB c", 1, 2, "channel A has no MML to echo"},
+        {"#echo G A 24 3\nA c", 1, 2, "FM channel to an FM channel"},
+        {"#echo J G 24 3\nG c", 1, 2, "FM channel to an FM channel"},
+        {"#echo A A 24 3\nA c", 1, 2, "cannot echo itself"},
+        {"#echo C A 0 3\nA c", 1, 11, "delay in ticks 0 is outside 1-192"},
+        {"#echo C A 24 3 4\nA c", 1, 16, "pan (1 right, 2 left, 3 both) 4 is outside"},
+        {"#echo CA A 24 3\nA c", 1, 7, "expected the echo's channel"},
         {"", 1, 1, "the score has no notes or rests"},
     };
     for (const Case& c : kCases) {

@@ -163,6 +163,17 @@ struct SourceChar {
     Pos pos;
 };
 
+// `#echo TO FROM DELAY DROP [PAN]`: channel TO plays FROM's notes DELAY ticks later, DROP
+// volume steps quieter, panned PAN.
+struct Echo {
+    int to = 0;
+    int from = 0;
+    int delay = 0;
+    int drop = 0;
+    int pan = 3;
+    Pos pos;
+};
+
 struct Lines {
     std::map<int, FmInstrument> fm;
     std::map<int, PsgEnvelope> psg;
@@ -170,6 +181,7 @@ struct Lines {
     std::array<bool, kChannels> used{};
     int tempo = kDefaultTempo;
     uint8_t lfo = 0;  // register 22h
+    std::vector<Echo> echoes;
 };
 
 // A cursor over one line, for directives and instrument definitions.
@@ -280,6 +292,28 @@ void parse_fm_operator(LineScanner& s, FmOperator& op) {
     s.expect_end("the operator row");
 }
 
+int channel_letter(LineScanner& s, const char* what) {
+    const Pos at = s.next_pos();
+    const std::string w = s.word();
+    if (w.size() != 1 || w[0] < 'A' || w[0] > 'J') fail(at, std::string("expected ") + what + " (a letter A-J)");
+    return w[0] - 'A';
+}
+
+Echo parse_echo(LineScanner& s, Pos at) {
+    Echo e;
+    e.pos = at;
+    e.to = channel_letter(s, "the echo's channel");
+    e.from = channel_letter(s, "the channel it echoes");
+    const bool fm_to = e.to < kFmChannels, fm_from = e.from < kFmChannels;
+    if (e.to == e.from) fail(at, "a channel cannot echo itself");
+    if (e.to == kNoiseChannel || e.from == kNoiseChannel || fm_to != fm_from)
+        fail(at, "an echo copies an FM channel to an FM channel, or a square channel to a square channel");
+    e.delay = s.number("a delay in ticks", 1, kTicksPerWhole);
+    e.drop = s.number("a drop in volume steps", 0, 15);
+    if (!s.at_end()) e.pan = s.number("a pan (1 right, 2 left, 3 both)", 1, 3);
+    return e;
+}
+
 Lines read_lines(std::string_view source) {
     Lines out;
     const std::vector<std::string_view> lines = tools::source_lines(source);
@@ -322,6 +356,8 @@ Lines read_lines(std::string_view source) {
             } else if (name == "lfo") {
                 const int f = s.number("an LFO setting (0 off, 1-8 on)", 0, 8);
                 out.lfo = static_cast<uint8_t>(f == 0 ? 0 : 0x08 | (f - 1));
+            } else if (name == "echo") {
+                out.echoes.push_back(parse_echo(s, at));
             } else {
                 fail(at, "unknown directive '#" + name + "'");
             }
@@ -375,6 +411,13 @@ Lines read_lines(std::string_view source) {
     if (pending_fm >= 0)
         fail(pending_at, "instrument @fm " + std::to_string(pending_fm) + " needs four operator rows, found " +
                              std::to_string(rows));
+    std::array<bool, kChannels> echoing{};
+    for (const Echo& e : out.echoes) {
+        if (out.used[e.to] || echoing[e.to])
+            fail(e.pos, "channel " + channel_name(e.to) + " already plays; an echo needs a channel of its own");
+        if (!out.used[e.from]) fail(e.pos, "channel " + channel_name(e.from) + " has no MML to echo");
+        echoing[e.to] = true;
+    }
     return out;
 }
 
@@ -384,7 +427,7 @@ Lines read_lines(std::string_view source) {
 struct Node {
     enum Kind : uint8_t {
         Note, Rest, Tie, Slur, Octave, OctaveUp, OctaveDown, Length, Tempo, Volume, FineVolume, Gate,
-        Instrument, Pan, NoiseMode, LoopPoint, Repeat, Break
+        Instrument, Pan, NoiseMode, LoopPoint, Repeat, Break, Detune
     };
     Kind kind = Note;
     Pos pos;
@@ -491,6 +534,16 @@ private:
                     node.kind = Node::NoiseMode;
                     node.value = number("a noise mode", 0, 7);
                     break;
+                case 'D': {
+                    node.kind = Node::Detune;
+                    bool down = false;
+                    if (peek() == '+' || peek() == '-') {
+                        down = peek() == '-';
+                        ++i_;
+                    }
+                    node.value = number("a detune in cents", 0, 100) * (down ? -1 : 1);
+                    break;
+                }
                 case 'L': node.kind = Node::LoopPoint; break;
                 case '|': continue;  // bar line, for the reader only
                 case ':':
@@ -543,6 +596,7 @@ struct Event {
     int value = 0;        // MIDI-style note number, instrument, volume attenuation, pan bits, noise mode
     bool legato = false;  // key-on: change the pitch without a new attack
     Pos pos;
+    int cents = 0;        // key-on: the channel's detune
 };
 
 struct TempoChange {
@@ -590,6 +644,7 @@ private:
     int octave_ = 4;
     int default_length_ = kTicksPerQuarter;
     int gate_ = 8;
+    int detune_ = 0;  // cents
     bool slur_ = false;
     int64_t chain_start_ = 0;  // start of the note that began the current legato chain
     Pending pending_;
@@ -598,7 +653,7 @@ private:
 
     void emit(EventKind kind, int value, Pos pos, bool legato = false, std::optional<int64_t> at = {}) {
         if (out_.events.size() >= kMaxEvents) fail(pos, "the score expands to too many events");
-        out_.events.push_back({at.value_or(tick_), kind, value, legato, pos});
+        out_.events.push_back({at.value_or(tick_), kind, value, legato, pos, kind == EventKind::KeyOn ? detune_ : 0});
     }
 
     int64_t note_length(const Node& n) {
@@ -703,6 +758,7 @@ private:
                 break;
             case Node::FineVolume: emit(EventKind::SetVolume, 127 - n.value, n.pos); break;
             case Node::Gate: gate_ = n.value; break;
+            case Node::Detune: detune_ = n.value; break;
             case Node::Instrument: emit(EventKind::SetInstrument, n.value, n.pos); break;
             case Node::Pan: emit(EventKind::SetPan, n.value << 6, n.pos); break;
             case Node::NoiseMode: emit(EventKind::SetNoise, n.value, n.pos); break;
@@ -801,7 +857,7 @@ private:
     }
 };
 
-double note_frequency(int note) { return 440.0 * std::pow(2.0, (note - 69) / 12.0); }
+double note_frequency(int note, int cents = 0) { return 440.0 * std::pow(2.0, (note - 69 + cents / 100.0) / 12.0); }
 
 class Generator {
 public:
@@ -893,7 +949,7 @@ private:
         switch (e.kind) {
             case EventKind::KeyOn: {
                 // F-number for the lowest block that holds the note.
-                const double f = note_frequency(e.value);
+                const double f = note_frequency(e.value, e.cents);
                 int block = 0;
                 long fnum = 0;
                 for (; block < 8; ++block) {
@@ -958,7 +1014,7 @@ private:
                     if (ch == kNoiseChannel) {
                         if (!e.legato) out_.psg(at[i], prio, static_cast<uint8_t>(0xE0 | noise));
                     } else {
-                        const long period = std::lround(kSn76489Clock / (32.0 * note_frequency(e.value)));
+                        const long period = std::lround(kSn76489Clock / (32.0 * note_frequency(e.value, e.cents)));
                         if (period > 1023) fail(e.pos, "note too low for the PSG channels (the lowest is o2 a)");
                         if (period < 1) fail(e.pos, "note too high for the PSG channels");
                         out_.psg(at[i], prio, static_cast<uint8_t>(0x80 | chip_ch << 5 | (period & 0x0F)));
@@ -981,8 +1037,11 @@ private:
                     }
                     // A release tail from before the loop point is cut there, so that none of
                     // its writes are repeated with the loop.
-                    if (loop_sample_ && at[i] < *loop_sample_) next = std::min(next, *loop_sample_);
-                    envelope_writes(chip_ch, *env, volume, at[i], off, next);
+                    // Cut there, it is silenced there, so that the first pass of the loop starts
+                    // as quiet as the others.
+                    const bool cut = loop_sample_ && at[i] < *loop_sample_ && next > *loop_sample_;
+                    if (cut) next = *loop_sample_;
+                    envelope_writes(chip_ch, *env, volume, at[i], off, next, cut);
                     break;
                 }
                 case EventKind::KeyOff:
@@ -993,7 +1052,7 @@ private:
     }
 
     void envelope_writes(uint8_t chip_ch, const PsgEnvelope& env, int volume, uint64_t on, uint64_t off,
-                         uint64_t next) {
+                         uint64_t next, bool silence_at_next) {
         const uint64_t step = uint64_t{kEnvelopeFrame} * env.speed;
         const int prio = priority(EventKind::KeyOn);
         int last = -1;
@@ -1004,21 +1063,23 @@ private:
             out_.psg(sample, prio, psg_attenuation(chip_ch, 15 - scaled));
         };
         uint64_t k = 0;
-        for (uint64_t t = on; t < off; t = on + ++k * step) {
+        for (uint64_t t = on; t < std::min(off, next); t = on + ++k * step) {
             put(t, env.held_level(k));
             // A level that no longer changes needs no further writes.
             if (!env.hold_loops && k + 1 >= env.release_start) break;
         }
-        if (off >= next) return;
-        if (!env.has_release || env.release_start == env.levels.size()) {
-            put(off, 0);
-            return;
+        if (off < next) {
+            if (!env.has_release || env.release_start == env.levels.size()) {
+                put(off, 0);
+            } else {
+                for (size_t r = env.release_start; r < env.levels.size(); ++r) {
+                    const uint64_t t = off + (r - env.release_start) * step;
+                    if (t >= next) break;
+                    put(t, env.levels[r]);
+                }
+            }
         }
-        for (size_t r = env.release_start; r < env.levels.size(); ++r) {
-            const uint64_t t = off + (r - env.release_start) * step;
-            if (t >= next) return;
-            put(t, env.levels[r]);
-        }
+        if (silence_at_next) put(next, 0);
     }
 };
 
@@ -1087,6 +1148,44 @@ std::vector<uint8_t> write_vgm(std::vector<Write>& writes, uint64_t total, std::
     return v;
 }
 
+// An echo: the source's notes and settings, later and quieter, with a pan of its own. A note of
+// the introduction whose echo would reach into the loop, or a note of the loop whose echo would
+// pass the song's end, is cut there (and one that would start there is left out), so that
+// every pass of a loop sounds the same.
+ChannelPlay echo_play(const Echo& echo, const ChannelPlay& src, std::optional<int64_t> loop_tick, int64_t end_tick) {
+    const bool fm = is_fm(echo.to);
+    ChannelPlay out;
+    out.events.push_back({0, EventKind::SetVolume, fm ? echo.drop * 4 : 15 - echo.drop, false, echo.pos});
+    if (fm) out.events.push_back({0, EventKind::SetPan, echo.pan << 6, false, echo.pos});
+    if (loop_tick) {
+        out.loop_tick = loop_tick;
+        out.loop_pos = echo.pos;
+        out.events.push_back({*loop_tick, EventKind::LoopPoint, 0, false, echo.pos});
+    }
+    for (const Event& e : src.events) {
+        if (e.kind == EventKind::LoopPoint || e.kind == EventKind::SetPan) continue;
+        Event c = e;
+        c.tick += echo.delay;
+        std::optional<int64_t> bound;
+        if (loop_tick) bound = e.tick < *loop_tick ? *loop_tick : end_tick;
+        if (bound && c.tick >= *bound) {
+            // Past its section: a key-off ends the note there; the rest is left out. Settings of
+            // the introduction still hold in the loop.
+            if (c.kind == EventKind::KeyOn) continue;
+            if (c.kind != EventKind::KeyOff && *bound == end_tick) continue;
+            c.tick = *bound;
+        }
+        if (c.kind == EventKind::SetVolume) c.value = fm ? std::min(127, c.value + echo.drop * 4) : std::max(0, c.value - echo.drop);
+        out.events.push_back(c);
+    }
+    std::stable_sort(out.events.begin(), out.events.end(), [](const Event& a, const Event& b) {
+        if (a.tick != b.tick) return a.tick < b.tick;
+        return priority(a.kind) < priority(b.kind);
+    });
+    out.end_tick = loop_tick ? end_tick : src.end_tick + echo.delay;
+    return out;
+}
+
 Song build(std::string_view source) {
     const Lines lines = read_lines(source);
 
@@ -1115,6 +1214,11 @@ Song build(std::string_view source) {
         loop_channel = ch;
     }
     if (end_tick == 0) fail({1, 1}, "the score has no notes or rests");
+    // Echoes follow the song's form; without a loop one may ring on past the last note.
+    for (const Echo& e : lines.echoes) {
+        plays[e.to] = echo_play(e, plays[e.from], loop_tick, end_tick);
+        if (!loop_tick) end_tick = std::max(end_tick, plays[e.to].end_tick);
+    }
     if (loop_tick) {
         if (*loop_tick >= end_tick)
             fail(plays[loop_channel].loop_pos, "the loop point 'L' is at the end of the song: nothing to repeat");
@@ -1140,7 +1244,7 @@ Song build(std::string_view source) {
     Generator gen(lines, writes, total, loop_sample);
     gen.setup();
     for (int ch = 0; ch < kChannels; ++ch) {
-        if (lines.used[ch]) gen.channel(ch, plays[ch].events, tempo);
+        if (lines.used[ch] || !plays[ch].events.empty()) gen.channel(ch, plays[ch].events, tempo);
     }
     gen.finish();
     if (loop_sample) writes.loop_marker(*loop_sample);
