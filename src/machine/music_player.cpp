@@ -87,9 +87,6 @@ constexpr uint32_t kVgmRate = 44100;  // VGM counts time in samples at 44.1 kHz
 constexpr uint64_t kCycleMarginFrames = 8192;
 constexpr size_t kSeamFrames = 512;  // about 12 ms of blend where the kept loop joins itself
 constexpr size_t kMaxCachedSamples = size_t{2} * 44100 * 180;  // three minutes of stereo
-// The loop of the tune that played before stays for when it plays again (a scene's tune and
-// the menu's take turns), up to a minute of stereo: any one tune of this game's.
-constexpr size_t kMaxKeptSamples = size_t{2} * 44100 * 60;
 // Emulated ahead in steps this long (about 2 ms of work), so the device never waits long for
 // the player's lock.
 constexpr size_t kAheadSamples = 2 * 1024;

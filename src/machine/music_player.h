@@ -28,6 +28,10 @@ std::vector<uint8_t> read_music_file(const std::string& path);
 class MusicPlayer {
 public:
     static constexpr int kSampleRate = 44100;  // what render() produces, stereo, unless set
+    // The sound of the tune that played before, introduction and loop, stays for when it plays
+    // again (a scene's tune and the menu's take turns), up to 66 s of stereo at 48 kHz: any one
+    // tune of this game's (the longest runs 63 s before it repeats) at a device's usual rate.
+    static constexpr size_t kMaxKeptSamples = size_t{2} * 48000 * 66;
 
     MusicPlayer();
     ~MusicPlayer();

@@ -4,6 +4,8 @@
 #include <gme/gme.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 #include <set>
 
 #include "game_data.h"
@@ -173,7 +175,7 @@ TrackTimes times(const std::vector<std::uint8_t>& data) {
     return t;
 }
 
-TEST(Music, TunesOpenInTheDriverAndLoopAfterAtLeastThirtySeconds) {
+TEST(Music, TunesOpenInTheDriverPlayAnIntroductionOnceThenLoop) {
     for (const auto& name : kTunes) {
         SCOPED_TRACE(name);
         const auto data = game_data::read(name);
@@ -181,7 +183,15 @@ TEST(Music, TunesOpenInTheDriverAndLoopAfterAtLeastThirtySeconds) {
         EXPECT_TRUE(pc98::MusicPlayer::opens_as_music(*data));
         const TrackTimes t = times(*data);
         EXPECT_GT(t.loop_ms, 0) << "a tune loops";
-        EXPECT_GE(std::max(t.intro_ms, 0L) + t.loop_ms, 30'000) << "a tune runs at least 30 s before it repeats";
+        // Scenes restart the menu's tune often and some last seconds: a short introduction,
+        // then a loop long enough not to tire.
+        EXPECT_GE(t.intro_ms, 2'000) << "an introduction before the loop point";
+        EXPECT_LE(t.intro_ms, 8'000);
+        EXPECT_GE(t.loop_ms, 40'000);
+        EXPECT_LE(t.loop_ms, 60'000);
+        // The player keeps a tune's whole sound, introduction and loop (and a fifth of a second
+        // it starts the loop after), up to its limit, at a device's 48 kHz too.
+        EXPECT_LE(2 * (t.intro_ms + t.loop_ms + 200) * 48, static_cast<long>(pc98::MusicPlayer::kMaxKeptSamples));
     }
 }
 
@@ -216,6 +226,81 @@ TEST(Music, EveryFileSounds) {
             for (short s : buf) peak = std::max(peak, std::abs(static_cast<int>(s)));
         }
         EXPECT_GT(peak, 1000);
+    }
+}
+
+struct Rendered {
+    std::vector<short> stereo;  // interleaved left, right
+    bool ended = false;
+};
+
+Rendered render(const std::vector<std::uint8_t>& data, double seconds) {
+    Music_Emu* raw = nullptr;
+    EXPECT_EQ(gme_open_data(data.data(), static_cast<long>(data.size()), &raw, 44100), nullptr);
+    std::unique_ptr<Music_Emu, GmeDeleter> emu(raw);
+    Rendered r;
+    if (!emu) return r;
+    gme_ignore_silence(emu.get(), 1);
+    EXPECT_EQ(gme_start_track(emu.get(), 0), nullptr);
+    const auto frames = static_cast<size_t>(seconds * 44100);
+    std::vector<short> buf(4096);
+    while (r.stereo.size() / 2 < frames && !gme_track_ended(emu.get())) {
+        gme_play(emu.get(), static_cast<int>(buf.size()), buf.data());
+        r.stereo.insert(r.stereo.end(), buf.begin(), buf.end());
+    }
+    r.ended = gme_track_ended(emu.get()) != 0;
+    return r;
+}
+
+TEST(Music, TunesAreStereoUnclippedAndEvenlyLoud) {
+    // The first 12 s of each tune: its introduction and the start of its loop.
+    std::vector<double> loudness_db;
+    for (const auto& name : kTunes) {
+        SCOPED_TRACE(name);
+        const auto data = game_data::read(name);
+        ASSERT_TRUE(data.has_value());
+        const Rendered r = render(*data, 12);
+        double both = 0, side = 0;
+        int peak = 0;
+        for (size_t i = 0; i + 1 < r.stereo.size(); i += 2) {
+            const double l = r.stereo[i], rr = r.stereo[i + 1];
+            both += (l * l + rr * rr) / 2;
+            side += (l - rr) * (l - rr) / 4;
+            peak = std::max({peak, std::abs(static_cast<int>(l)), std::abs(static_cast<int>(rr))});
+        }
+        const double n = static_cast<double>(r.stereo.size() / 2);
+        ASSERT_GT(n, 0);
+        EXPECT_LT(peak, 32000) << "no clipping";
+        // Panned parts make the two sides differ (a mono tune has no difference at all).
+        EXPECT_GT(std::sqrt(side / n), 0.05 * std::sqrt(both / n)) << "the tune pans";
+        loudness_db.push_back(10 * std::log10(both / n));
+    }
+    const auto [lo, hi] = std::minmax_element(loudness_db.begin(), loudness_db.end());
+    EXPECT_LE(*hi - *lo, 3.0) << "tunes within about 3 dB of one another";
+}
+
+TEST(Music, EffectsEndWithTheirRelease) {
+    // The last 20 ms before an effect falls silent are far quieter than its loudest tenth of a
+    // second: it dies away rather than being cut off.
+    for (const auto& name : kEffects) {
+        SCOPED_TRACE(name);
+        const auto data = game_data::read(name);
+        ASSERT_TRUE(data.has_value());
+        const Rendered r = render(*data, 10);
+        EXPECT_TRUE(r.ended);
+        auto rms = [&](size_t from, size_t to) {
+            double sum = 0;
+            for (size_t i = from; i < to; ++i) sum += static_cast<double>(r.stereo[i]) * r.stereo[i];
+            return std::sqrt(sum / static_cast<double>(to - from));
+        };
+        const size_t window = 4410 * 2, tail = 882 * 2;
+        ASSERT_GT(r.stereo.size(), 2 * window);
+        double loudest = 0;
+        for (size_t at = 0; at + window <= r.stereo.size(); at += window / 2)
+            loudest = std::max(loudest, rms(at, at + window));
+        size_t end = r.stereo.size();
+        while (end > tail && std::abs(r.stereo[end - 1]) < 16) --end;
+        EXPECT_LT(rms(end - tail, end), loudest / 4);
     }
 }
 
