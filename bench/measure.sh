@@ -100,10 +100,10 @@ memory() {
     SDL_RENDER_DRIVER=opengl TIME_OUT=$work/window.time in_window 12 true
     read -r _ _ _ wrss < <(tail -1 "$work/window.time")
     echo "  the same with SDL_RENDER_DRIVER=opengl (Mesa's software OpenGL): $((wrss / 1024)) MB"
-    # The most the music can keep: every tune of the game in turn, 4 s each (each looping one is
+    # The most the music can keep: every tune of the game in turn, 8 s each (each looping one is
     # emulated ahead and kept by then), in a window.
     local steps=() f
-    for f in "$game"/*.o; do steps+=("play:$(basename "$f")" "wait:226"); done
+    for f in "$game"/*.o; do steps+=("play:$(basename "$f")" "wait:451"); done
     (cd "$game" && xvfb-run -a -s '-screen 0 1600x1000x24' env SDL_AUDIODRIVER=dummy PC98_HOST=window \
        /usr/bin/time -f '%M' -o "$work/tunes.time" "$bin/window_probe" "${steps[@]}" > /dev/null 2>&1) || true
     echo "peak memory in a window playing the game's $((${#steps[@]} / 2)) tunes in turn: $(( $(tail -1 "$work/tunes.time") / 1024 )) MB"
@@ -129,15 +129,15 @@ prompt() {
   echo "waiting at a page prompt in a window (Xvfb): $(awk -v t="$dt" -v h="$hz" 'BEGIN { printf "%.1f", 100 * t / h / 20 }')% of a core over 20 s;" \
        "whole run of ${elapsed} s from start-up: $(awk -v u="$user" -v s="$sys" -v e="$elapsed" 'BEGIN { printf "%.1f", 100 * (u + s) / e }')% (GNU time)"
   # What the prompt no longer pays for: a tune's first pass, emulated ahead as it starts. The
-  # window probe waits 8 s in a window, once silent and once playing the game's longest tune.
+  # window probe waits 15 s in a window, once silent and once playing the game's longest tune.
   local cpu=() steps
-  for steps in "wait:451" "play:sayaka.o wait:451"; do
+  for steps in "wait:846" "play:cuzco.o wait:846"; do
     # shellcheck disable=SC2086  # the steps are words
     (cd "$game" && xvfb-run -a -s '-screen 0 1600x1000x24' env SDL_AUDIODRIVER=dummy PC98_HOST=window \
        /usr/bin/time -f '%U %S' -o "$work/tune.time" "$bin/window_probe" $steps > /dev/null 2>&1) || true
     cpu+=("$(awk '{ print $1 + $2 }' "$work/tune.time")")
   done
-  echo "emulating a tune ahead as it starts (sayaka.o, 33 s of music): $(awk -v a="${cpu[0]}" -v b="${cpu[1]}" 'BEGIN { printf "%.1f", b - a }') s of one core, once"
+  echo "emulating a tune ahead as it starts (cuzco.o, 63 s of music): $(awk -v a="${cpu[0]}" -v b="${cpu[1]}" 'BEGIN { printf "%.1f", b - a }') s of one core, once"
 }
 
 what=${1:-all}
