@@ -4,6 +4,7 @@
 #   bench/measure.sh frame     frame composition against the pixel-by-pixel baseline
 #   bench/measure.sh scene     a whole scene headless: machine time over wall time
 #   bench/measure.sh startup   start-up to the main menu, headless (the game's own waits cost nothing)
+#   bench/measure.sh until     an hour of `until` for a text that never appears, against `wait`
 #   bench/measure.sh memory    peak memory of a whole scene, headless and in a window (Xvfb)
 #   bench/measure.sh prompt    share of one core while waiting at a page prompt in a window (Xvfb)
 #   bench/measure.sh all       every one of them
@@ -69,6 +70,24 @@ startup() {
     if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
   done
   echo "start-up to the main menu and out again, headless (best of 10): $best ms wall"
+}
+
+until_cost() {
+  # The main menu for the default hour (203,112 retraces): a scripted `until` looks at the screen
+  # at every retrace, `wait` only counts them.
+  printf 'until A TEXT NEVER SHOWN\n' > "$work/until.script"
+  printf 'wait 203100\n' > "$work/wait.script"
+  local name best t0 t
+  for name in until wait; do
+    best=
+    for _ in 1 2 3 4 5; do
+      t0=$EPOCHREALTIME
+      (cd "$game" && "$bin/pc98run" --headless --script "$work/$name.script" -- ./orba1 > /dev/null 2>&1) || true
+      t=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
+      if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+    done
+    echo "an hour of machine time at the main menu under \`$name\` (best of 5): $best s wall"
+  done
 }
 
 # Starts orba1 in a window on a fresh Xvfb display; runs "$@" with its pid in $game_pid.
@@ -143,6 +162,7 @@ prompt() {
 what=${1:-all}
 case $what in
   picture | frame | scene | startup | memory | prompt) "$what" ;;
-  all) picture; frame; scene; startup; memory; prompt ;;
-  *) sed -n '2,9p' "$0"; exit 2 ;;
+  until) until_cost ;;
+  all) picture; frame; scene; startup; until_cost; memory; prompt ;;
+  *) sed -n '2,10p' "$0"; exit 2 ;;
 esac

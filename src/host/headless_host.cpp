@@ -2,12 +2,15 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
 
 #include "host/dump.h"
 #include "host/link.h"
 #include "machine/cp932.h"
 #include "machine/machine.h"
+#include "machine/renderer.h"
 
 namespace pc98::host {
 
@@ -38,9 +41,29 @@ void HeadlessHost::on_retrace(Machine& m) {
     run_steps(m);
 }
 
-bool HeadlessHost::screen_shows(const Machine& m, const std::string& text) const {
-    for (const std::string& row : text_rows(m.state()))
-        if (row.find(text) != std::string::npos) return true;
+bool HeadlessHost::screen_shows(const Machine& m, const std::string& text) {
+    const MachineState& s = m.state();
+    const auto offsets = displayed_row_offsets(s);
+    constexpr size_t kRowBytes = 2 * kTextColumns;
+    bool changed = unmatched_for_ != next_;
+    for (size_t r = 0; r < offsets.size(); ++r) {
+        // A row may run past the end of the plane; text_rows wraps it the same way.
+        const size_t first = std::min<size_t>(kRowBytes, kTextPlaneBytes - offsets[r]);
+        uint8_t* seen = &unmatched_codes_[r * kRowBytes];
+        if (std::memcmp(seen, &s.text[offsets[r]], first) != 0 ||
+            std::memcmp(seen + first, &s.text[0], kRowBytes - first) != 0) {
+            std::memcpy(seen, &s.text[offsets[r]], first);
+            std::memcpy(seen + first, &s.text[0], kRowBytes - first);
+            changed = true;
+        }
+    }
+    if (!changed) return false;
+    for (const std::string& row : text_rows(s))
+        if (row.find(text) != std::string::npos) {
+            unmatched_for_ = SIZE_MAX;
+            return true;
+        }
+    unmatched_for_ = next_;
     return false;
 }
 

@@ -1,6 +1,8 @@
 // The headless host: no display, no audio device, the virtual clock, scripted input, dumps.
 #pragma once
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
@@ -9,6 +11,7 @@
 
 #include "host/script.h"
 #include "machine/host.h"
+#include "machine/types.h"
 
 namespace pc98::host {
 
@@ -37,13 +40,20 @@ public:
 private:
     void run_steps(Machine& m);
     [[noreturn]] void fail(Machine& m, const std::string& why);
-    bool screen_shows(const Machine& m, const std::string& text) const;
+    bool screen_shows(const Machine& m, const std::string& text);
+
+    // The character codes of the 25 displayed rows: all that decides what the text rows read.
+    using ShownCodes = std::array<uint8_t, 2 * kTextRows * kTextColumns>;
 
     HeadlessOptions options_;
     std::FILE* sound_log_ = nullptr;
     size_t next_ = 0;          // next command
     int64_t waiting_ = 0;      // retraces left before the next command
     bool exited_ = false;
+    // An `until` looks at the screen every retrace; it converts the rows to text only when the
+    // codes shown differ from those it last found without its text.
+    ShownCodes unmatched_codes_{};     // the codes last looked at
+    size_t unmatched_for_ = SIZE_MAX;  // the command that found its text missing in them, or none
     std::function<void(Machine&)> hook_;
     std::function<void()> fail_hook_;
 };
