@@ -5,6 +5,7 @@
 //
 // The program itself hosts the machine; this launcher only sets up its environment and hands
 // back its exit status (125 when a script step failed or timed out).
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,6 +20,9 @@
 
 namespace {
 
+// Bounded: a year of machine time. Larger counts overflowed the nanoseconds the host counts in.
+constexpr unsigned long long kMaxSeconds = 365ULL * 24 * 60 * 60;
+
 [[noreturn]] void usage(const std::string& why) {
     std::fprintf(stderr,
                  "pc98run: %s\nusage: pc98run [--headless] [--script FILE] [--dump DIR] [--clock HH:MM:SS]\n"
@@ -27,11 +31,49 @@ namespace {
     std::exit(2);
 }
 
+[[noreturn]] void refuse(const std::string& why) {
+    std::fprintf(stderr, "pc98run: %s\n", why.c_str());
+    std::exit(2);
+}
+
+// A whole number of seconds, 1 to kMaxSeconds: no sign, no blanks, no suffix.
+bool parse_seconds(const char* v, unsigned long long& seconds) {
+    if (*v < '0' || *v > '9') return false;
+    errno = 0;
+    char* end = nullptr;
+    seconds = std::strtoull(v, &end, 10);
+    return errno == 0 && *end == 0 && seconds >= 1 && seconds <= kMaxSeconds;
+}
+
+// The script must be a file that can be read (a pipe will do); a directory read as an empty script.
+void check_script(const char* path) {
+    struct stat st {};
+    if (stat(path, &st) != 0) refuse(std::string("cannot read the script ") + path + ": " + std::strerror(errno));
+    if (S_ISDIR(st.st_mode)) refuse(std::string("the script ") + path + " is a directory");
+    const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) refuse(std::string("cannot read the script ") + path + ": " + std::strerror(errno));
+    close(fd);
+}
+
+// The dump directory is made if missing (not its parents), and must take a new file now rather
+// than at the first `shot`.
+void check_dump(const char* dir) {
+    if (mkdir(dir, 0777) != 0 && errno != EEXIST) refuse(std::string("cannot create ") + dir + ": " + std::strerror(errno));
+    struct stat st {};
+    if (stat(dir, &st) != 0 || !S_ISDIR(st.st_mode)) refuse(std::string("the dump directory ") + dir + " is not a directory");
+    std::string probe = std::string(dir) + "/.pc98run.XXXXXX";
+    const int fd = mkstemp(probe.data());
+    if (fd < 0) refuse(std::string("cannot write in the dump directory ") + dir + ": " + std::strerror(errno));
+    close(fd);
+    unlink(probe.c_str());
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     if (answered_version(argc, argv, "pc98run")) return 0;
     bool headless = false;
+    const char* headless_only = nullptr;  // the first option that needs --headless
     int i = 1;
     for (; i < argc; ++i) {
         const std::string a = argv[i];
@@ -46,9 +88,13 @@ int main(int argc, char** argv) {
         if (a == "--headless") {
             headless = true;
         } else if (a == "--script") {
-            setenv("PC98_SCRIPT", value(), 1);
+            const char* v = value();
+            check_script(v);
+            setenv("PC98_SCRIPT", v, 1);
+            if (!headless_only) headless_only = "--script";
         } else if (a == "--dump") {
             setenv("PC98_DUMP", value(), 1);
+            if (!headless_only) headless_only = "--dump";
         } else if (a == "--clock") {
             const char* v = value();
             unsigned h = 0, m = 0, s = 0;
@@ -59,22 +105,21 @@ int main(int argc, char** argv) {
             setenv("PC98_NO_MOUSE", "1", 1);
         } else if (a == "--max-seconds") {
             const char* v = value();
-            char* end = nullptr;
-            const unsigned long n = std::strtoul(v, &end, 10);
-            if (!*v || *end || n == 0) usage("--max-seconds takes a positive number");
-            setenv("PC98_MAX_SECONDS", v, 1);
+            unsigned long long seconds = 0;
+            if (!parse_seconds(v, seconds))
+                usage("--max-seconds takes a whole number of seconds from 1 to " + std::to_string(kMaxSeconds) +
+                      " (a year), not '" + v + "'");
+            setenv("PC98_MAX_SECONDS", std::to_string(seconds).c_str(), 1);
+            if (!headless_only) headless_only = "--max-seconds";
         } else {
             usage("unknown option " + a);
         }
     }
     if (i >= argc) usage("no program given");
+    // A window is driven by its player: no script, no dumps, no time limit there.
+    if (!headless && headless_only) usage(std::string(headless_only) + " needs --headless");
     setenv("PC98_HOST", headless ? "headless" : "window", 1);
-    if (const char* dir = std::getenv("PC98_DUMP")) {
-        if (mkdir(dir, 0777) != 0 && errno != EEXIST) {
-            std::fprintf(stderr, "pc98run: cannot create %s: %s\n", dir, std::strerror(errno));
-            return 2;
-        }
-    }
+    if (const char* dir = std::getenv("PC98_DUMP")) check_dump(dir);
     if (headless && !std::getenv("PC98_CLOCK")) setenv("PC98_CLOCK", "12:00:00", 1);
     const pid_t pid = fork();
     if (pid < 0) {

@@ -34,4 +34,33 @@ grep -q 'script line 2' "$work/d.err" || fail "the failure does not name the scr
 status=0
 "$bin/pc98run" --headless --max-seconds 2 --dump "$work/e" -- "$bin/hello98" parent >/dev/null 2>&1 || status=$?
 [ $status -eq 0 ] || fail "a run without a script ended with $status"
+# Options are checked before the program starts: status 2 and the reason, nothing run.
+touch "$work/plain_file"
+mkdir -p "$work/script_dir"
+refused() {  # EXPECTED-MESSAGE PC98RUN-ARGUMENTS...
+  local want=$1 status=0
+  shift
+  "$bin/pc98run" "$@" -- "$bin/hello98" >"$work/refused.out" 2>"$work/refused.err" || status=$?
+  [ $status -eq 2 ] || fail "pc98run $* gave status $status, not 2"
+  grep -qF -- "$want" "$work/refused.err" || fail "pc98run $* did not say '$want': $(cat "$work/refused.err")"
+}
+seconds="--max-seconds takes a whole number of seconds from 1 to 31536000"
+refused "$seconds" --headless --max-seconds 18446744074   # wrapped to a third of a second
+refused "$seconds" --headless --max-seconds 31536001
+refused "$seconds" --headless --max-seconds -5
+refused "$seconds" --headless --max-seconds 0
+refused "$seconds" --headless --max-seconds " 5"
+refused "$seconds" --headless --max-seconds 5s
+refused "$seconds" --headless --max-seconds ""
+refused "is a directory" --headless --script "$work/script_dir"
+refused "cannot read the script" --headless --script "$work/no_such.script"
+refused "is not a directory" --headless --dump "$work/plain_file"
+refused "is not a directory" --headless --dump /dev/null
+refused "cannot write in the dump directory" --headless --dump /proc
+refused "cannot create" --headless --dump "$work/no/such/dir"
+refused "--script needs --headless" --script "$src/hello.script"
+refused "--dump needs --headless" --dump "$work/f"
+refused "--max-seconds needs --headless" --max-seconds 10
+[ -c /dev/null ] || fail "/dev/null is no longer a device"
+run --max-seconds 31536000 --script "$src/hello.script" --dump "$work/g" -- "$bin/hello98" || fail "a year's limit refused"
 echo "harness: all checks passed"
