@@ -4,13 +4,17 @@
 //           [--max-seconds N] -- PROGRAM [ARGS...]
 //
 // The program itself hosts the machine; this launcher only sets up its environment and hands
-// back its exit status (125 when a script step failed or timed out).
+// back its exit status (125 when a script step failed or timed out). The program ends with it:
+// termination signals are passed on, and it gets the parent-death signal.
 #include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,6 +26,8 @@ namespace {
 
 // Bounded: a year of machine time. Larger counts overflowed the nanoseconds the host counts in.
 constexpr unsigned long long kMaxSeconds = 365ULL * 24 * 60 * 60;
+// How long a program has to end after a termination signal is passed on to it.
+constexpr time_t kGraceSeconds = 5;
 
 [[noreturn]] void usage(const std::string& why) {
     std::fprintf(stderr,
@@ -66,6 +72,61 @@ void check_dump(const char* dir) {
     if (fd < 0) refuse(std::string("cannot write in the dump directory ") + dir + ": " + std::strerror(errno));
     close(fd);
     unlink(probe.c_str());
+}
+
+// Runs the program and hands back its status. A termination signal to pc98run goes on to the
+// program, which gets kGraceSeconds to end before it is killed; the program is reaped either
+// way. Should pc98run itself be killed outright, the program gets the parent-death signal.
+int run_child(char** program) {
+    sigset_t forwarded, old_mask;
+    sigemptyset(&forwarded);
+    sigaddset(&forwarded, SIGCHLD);
+    for (const int sig : {SIGTERM, SIGINT, SIGHUP}) {
+        // One started ignoring it (nohup, a shell's background job) stays ignored, program included.
+        struct sigaction old {};
+        if (sigaction(sig, nullptr, &old) == 0 && old.sa_handler != SIG_IGN) sigaddset(&forwarded, sig);
+    }
+    sigprocmask(SIG_BLOCK, &forwarded, &old_mask);  // taken with sigtimedwait, none lost
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        std::perror("pc98run: fork");
+        return 2;
+    }
+    if (pid == 0) {
+        sigprocmask(SIG_SETMASK, &old_mask, nullptr);
+        // The parent may have died before the death signal was asked for: then it never comes.
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
+        execvp(program[0], program);
+        std::fprintf(stderr, "pc98run: cannot start %s: %s\n", program[0], std::strerror(errno));
+        _exit(127);
+    }
+    int forwarded_signal = 0;
+    timespec grace{kGraceSeconds, 0};
+    for (;;) {
+        int status = 0;
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid) {
+            if (WIFEXITED(status)) return WEXITSTATUS(status);
+            if (WTERMSIG(status) != forwarded_signal)
+                std::fprintf(stderr, "pc98run: %s died of signal %d\n", program[0], WTERMSIG(status));
+            return 128 + WTERMSIG(status);
+        }
+        if (done < 0 && errno != EINTR) {
+            std::perror("pc98run: waitpid");
+            return 2;
+        }
+        const int sig = sigtimedwait(&forwarded, nullptr, forwarded_signal ? &grace : nullptr);
+        if (sig < 0 && errno == EAGAIN) {
+            std::fprintf(stderr, "pc98run: %s did not end %ld s after signal %d; killed\n", program[0],
+                         static_cast<long>(kGraceSeconds), forwarded_signal);
+            kill(pid, SIGKILL);
+            forwarded_signal = SIGKILL;
+        } else if (sig > 0 && sig != SIGCHLD) {
+            kill(pid, sig);
+            if (!forwarded_signal) forwarded_signal = sig;
+        }
+    }
 }
 
 }  // namespace
@@ -121,20 +182,5 @@ int main(int argc, char** argv) {
     setenv("PC98_HOST", headless ? "headless" : "window", 1);
     if (const char* dir = std::getenv("PC98_DUMP")) check_dump(dir);
     if (headless && !std::getenv("PC98_CLOCK")) setenv("PC98_CLOCK", "12:00:00", 1);
-    const pid_t pid = fork();
-    if (pid < 0) {
-        std::perror("pc98run: fork");
-        return 2;
-    }
-    if (pid == 0) {
-        execvp(argv[i], argv + i);
-        std::fprintf(stderr, "pc98run: cannot start %s: %s\n", argv[i], std::strerror(errno));
-        _exit(127);
-    }
-    int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-    }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    std::fprintf(stderr, "pc98run: %s died of signal %d\n", argv[i], WTERMSIG(status));
-    return 128 + WTERMSIG(status);
+    return run_child(argv + i);
 }

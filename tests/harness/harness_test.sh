@@ -63,4 +63,47 @@ refused "--dump needs --headless" --dump "$work/f"
 refused "--max-seconds needs --headless" --max-seconds 10
 [ -c /dev/null ] || fail "/dev/null is no longer a device"
 run --max-seconds 31536000 --script "$src/hello.script" --dump "$work/g" -- "$bin/hello98" || fail "a year's limit refused"
+# The program ends with its pc98run: a termination signal is passed on and the program reaped;
+# killed outright, pc98run leaves the program its parent-death signal. The program waits for a
+# script from a FIFO nobody writes, as a hung program would.
+gone() {  # PID: true once the process has ended (a zombie nobody reaps counts as ended)
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ "$state" = Z ]
+}
+child_of() {  # PID: the pid of its only child, waiting up to 10 s for it to appear
+  local c
+  for _ in $(seq 100); do
+    c=$(cat "/proc/$1/task/$1/children" 2>/dev/null | awk '{print $1}')
+    [ -n "$c" ] && { echo "$c"; return; }
+    sleep 0.1
+  done
+  fail "pc98run started no program"
+}
+mkfifo "$work/never.script"
+for sig in TERM INT HUP KILL; do
+  # A background job of a script starts with SIGINT ignored; this one as from a terminal.
+  env --default-signal=INT,HUP "$bin/pc98run" --headless --script "$work/never.script" -- "$bin/hello98" 2>"$work/sig.err" &
+  runner=$!
+  program=$(child_of $runner)
+  sleep 0.2
+  kill -s $sig $runner
+  status=0
+  wait $runner || status=$?
+  for _ in $(seq 50); do gone "$program" && break; sleep 0.1; done
+  gone "$program" || { kill -KILL "$program"; fail "the program outlived its pc98run's SIG$sig"; }
+  if [ $sig != KILL ]; then
+    want=$((128 + $(kill -l $sig)))
+    [ $status -eq $want ] || fail "pc98run ended with $status after SIG$sig, not $want"
+  fi
+done
+# Under nohup a hangup is ignored by pc98run and its program alike.
+nohup "$bin/pc98run" --headless --script "$work/never.script" -- "$bin/hello98" >/dev/null 2>&1 &
+runner=$!
+program=$(child_of $runner)
+kill -s HUP $runner
+sleep 0.5
+gone "$program" && fail "a hangup ended the program under nohup"
+kill -s TERM $runner
+wait $runner || true
 echo "harness: all checks passed"
