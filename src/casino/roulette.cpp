@@ -59,7 +59,7 @@ constexpr std::array<BetSpot, 45> make_spots() {
     }};
     for (int16_t n = 1; n <= 36; ++n) {
         const GridSpot& g = kNumberSpots[static_cast<size_t>(n - 1)];
-        const int16_t column = n % 3 == 0 ? 2 : static_cast<int16_t>(n % 3 - 1);
+        const auto column = static_cast<int16_t>(n % 3 == 0 ? 2 : n % 3 - 1);
         spots[static_cast<size_t>(8 + n)] = {g.x1, g.y1, g.x2, g.y2, n, kNumberMultiplier,
                                              static_cast<int16_t>(416 + 54 * column),
                                              static_cast<int16_t>(81 + 18 * ((n - 1) / 3))};
