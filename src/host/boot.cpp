@@ -1,6 +1,8 @@
 #include "host/boot.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -47,6 +49,16 @@ MachineConfig config_from_env() {
     return c;
 }
 
+// The host's local time of day, to the hundredth.
+uint32_t local_time_centis() {
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::tm local{};
+    localtime_r(&now.tv_sec, &local);
+    return static_cast<uint32_t>(((local.tm_hour * 60 + local.tm_min) * 60 + std::min(local.tm_sec, 59)) * 100 +
+                                 now.tv_nsec / 10'000'000);
+}
+
 }  // namespace
 
 int run(int argc, char** argv, int (*program)(int, char**)) {
@@ -70,15 +82,19 @@ int run(int argc, char** argv, int (*program)(int, char**)) {
             if (o.script.error)
                 die(std::string(path) + ":" + std::to_string(o.script.error->line) + ": " + o.script.error->message);
         }
+        MachineConfig config = config_from_env();
+        if (o.script.start_centis) config.start_centis = *o.script.start_centis;  // a recorded session's
         r.host = std::make_unique<host::HeadlessHost>(std::move(o));
-        r.machine = std::make_unique<Machine>(config_from_env(), *r.host);
+        r.machine = std::make_unique<Machine>(config, *r.host);
     } else {
         auto options = host::window_options_from_env();
         options.program = std::filesystem::path(argc > 0 ? argv[0] : "pc98").filename().string();
         auto window = host::WindowHost::open(options);
         if (!window) die("cannot open a window (no display?); run it with pc98run --headless");
         r.host = std::move(window);
-        r.machine = std::make_unique<Machine>(config_from_env(), *r.host);
+        MachineConfig config = config_from_env();
+        if (!env("PC98_CLOCK")) config.start_centis = local_time_centis();  // as a PC-98's own clock
+        r.machine = std::make_unique<Machine>(config, *r.host);
         r.machine->set_realtime(true);
     }
     set_current_machine(r.machine.get());

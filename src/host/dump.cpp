@@ -2,6 +2,8 @@
 
 #include <png.h>
 
+#include <cerrno>
+#include <cstring>
 #include <utility>
 
 #include "machine/cp932.h"
@@ -20,8 +22,48 @@ void no_flush(png_structp) {}
 
 }  // namespace
 
-// Encoded in memory, then written whole through a temporary file: a dump is never half a file.
-bool write_png(const std::string& path, std::span<const uint32_t> argb, int width, int height, std::string* error) {
+namespace {
+
+// A frame ready for libpng: its rows as RGB bytes, or as indices into a palette.
+struct PngRows {
+    int width = 0, height = 0;
+    std::vector<png_color> palette;  // empty: RGB
+    std::vector<uint8_t> bytes;      // row by row
+};
+
+PngRows png_rows(std::span<const uint32_t> argb, int width, int height, bool indexed) {
+    PngRows r{width, height, {}, {}};
+    if (indexed) {
+        // At most 256 colours (a frame has a few dozen); one with more is written as RGB.
+        std::vector<uint32_t> seen;
+        r.bytes.resize(argb.size());
+        for (size_t i = 0; i < argb.size() && indexed; ++i) {
+            const uint32_t rgb = argb[i] & 0xFFFFFF;
+            size_t k = 0;
+            while (k < seen.size() && seen[k] != rgb) ++k;
+            if (k == seen.size()) {
+                if (seen.size() == 256) indexed = false;
+                seen.push_back(rgb);
+            }
+            r.bytes[i] = static_cast<uint8_t>(k);
+        }
+        if (indexed) {
+            for (uint32_t c : seen)
+                r.palette.push_back({static_cast<png_byte>(c >> 16), static_cast<png_byte>(c >> 8), static_cast<png_byte>(c)});
+            return r;
+        }
+    }
+    r.bytes.resize(argb.size() * 3);
+    for (size_t i = 0; i < argb.size(); ++i) {
+        r.bytes[3 * i] = static_cast<uint8_t>(argb[i] >> 16);
+        r.bytes[3 * i + 1] = static_cast<uint8_t>(argb[i] >> 8);
+        r.bytes[3 * i + 2] = static_cast<uint8_t>(argb[i]);
+    }
+    return r;
+}
+
+// The PNG file's bytes, encoded in memory; false when libpng failed.
+bool encode_png(const PngRows& rows, std::vector<uint8_t>& bytes, const std::string& name, std::string* error) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
     if (!png || !info) {
@@ -29,30 +71,43 @@ bool write_png(const std::string& path, std::span<const uint32_t> argb, int widt
         if (error) *error = "libpng failed";
         return false;
     }
-    std::vector<uint8_t> row(static_cast<size_t>(width) * 3);
-    std::vector<uint8_t> bytes;
     if (setjmp(png_jmpbuf(png))) {
         png_destroy_write_struct(&png, &info);
-        if (error) *error = "cannot encode " + path;
+        if (error) *error = "cannot encode " + name;
         return false;
     }
+    const bool indexed = !rows.palette.empty();
     png_set_write_fn(png, &bytes, append_to, no_flush);
-    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8, PNG_COLOR_TYPE_RGB,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(rows.width), static_cast<png_uint_32>(rows.height), 8,
+                 indexed ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (indexed) png_set_PLTE(png, info, rows.palette.data(), static_cast<int>(rows.palette.size()));
     png_write_info(png, info);
-    for (int y = 0; y < height; ++y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = argb[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
-            row[3 * static_cast<size_t>(x)] = static_cast<uint8_t>(p >> 16);
-            row[3 * static_cast<size_t>(x) + 1] = static_cast<uint8_t>(p >> 8);
-            row[3 * static_cast<size_t>(x) + 2] = static_cast<uint8_t>(p);
-        }
-        png_write_row(png, row.data());
-    }
+    const size_t stride = static_cast<size_t>(rows.width) * (indexed ? 1 : 3);
+    for (int y = 0; y < rows.height; ++y) png_write_row(png, &rows.bytes[static_cast<size_t>(y) * stride]);
     png_write_end(png, nullptr);
     png_destroy_write_struct(&png, &info);
+    return true;
+}
+
+}  // namespace
+
+// Encoded in memory, then written whole through a temporary file: a dump is never half a file.
+bool write_png(const std::string& path, std::span<const uint32_t> argb, int width, int height, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!encode_png(png_rows(argb, width, height, false), bytes, path, error)) return false;
     if (auto failed = output::write_file(path, bytes)) {
         if (error) *error = std::move(*failed);
+        return false;
+    }
+    return true;
+}
+
+bool write_indexed_png(std::FILE* f, std::span<const uint32_t> argb, int width, int height, std::string* error) {
+    std::vector<uint8_t> bytes;
+    if (!encode_png(png_rows(argb, width, height, true), bytes, "the picture", error)) return false;
+    if (std::fwrite(bytes.data(), 1, bytes.size(), f) != bytes.size()) {
+        if (error) *error = std::string("cannot write the picture: ") + std::strerror(errno);
         return false;
     }
     return true;

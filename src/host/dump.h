@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,9 @@ namespace pc98::host {
 
 // Writes a 640x400 frame as an RGB PNG; false (with errno-style message) on failure.
 bool write_png(const std::string& path, std::span<const uint32_t> argb, int width, int height, std::string* error = nullptr);
+// The same as an indexed PNG (a palette of the frame's colours) into an open file; the caller
+// closes it.
+bool write_indexed_png(std::FILE* f, std::span<const uint32_t> argb, int width, int height, std::string* error = nullptr);
 // Reads an 8-bit RGB or RGBA PNG into 0xAARRGGBB pixels; empty on failure.
 std::vector<uint32_t> read_png(const std::string& path, int& width, int& height);
 

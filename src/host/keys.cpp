@@ -23,6 +23,8 @@ std::optional<HostAction> host_action(const SDL_Keysym& key) {
         case SDLK_RETURN: case SDLK_KP_ENTER: return HostAction::ToggleFullscreen;
         case SDLK_a: return HostAction::ToggleAspect;
         case SDLK_m: return HostAction::ToggleMute;
+        case SDLK_f: return HostAction::FastForward;
+        case SDLK_s: return HostAction::Screenshot;
         default: return std::nullopt;
     }
 }

@@ -18,6 +18,8 @@ enum class HostAction : uint8_t {
     ToggleMute,        // Alt+M
     VolumeDown,        // Alt+minus
     VolumeUp,          // Alt+plus (the = key)
+    FastForward,       // Alt+F, while held
+    Screenshot,        // Alt+S
 };
 
 // The host's action for a key pressed with Alt held, if it is one of ours.

@@ -50,6 +50,26 @@ std::optional<Machine::Key> key_by_name(std::string_view name) {
     return std::nullopt;
 }
 
+std::string_view key_name(Machine::Key key) {
+    for (const auto& [n, k] : kKeys)
+        if (k == key) return n;
+    return {};
+}
+
+namespace {
+// HH:MM:SS or HH:MM:SS.CC, in hundredths of a second since midnight.
+std::optional<uint32_t> time_of_day(std::string_view s) {
+    constexpr std::string_view kShape = "00:00:00.00";
+    if (s.size() != 8 && s.size() != 11) return std::nullopt;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (kShape[i] == '0' ? s[i] < '0' || s[i] > '9' : s[i] != kShape[i]) return std::nullopt;
+    const auto two = [&](size_t at) { return static_cast<uint32_t>((s[at] - '0') * 10 + (s[at + 1] - '0')); };
+    const uint32_t h = two(0), m = two(3), sec = two(6), cc = s.size() == 11 ? two(9) : 0;
+    if (h > 23 || m > 59 || sec > 59) return std::nullopt;
+    return ((h * 60 + m) * 60 + sec) * 100 + cc;
+}
+}  // namespace
+
 Script parse_script(std::string_view source) {
     Script script;
     int line_no = 0;
@@ -77,6 +97,12 @@ Script parse_script(std::string_view source) {
             c.y = *y;
             return r2;
         };
+        if (verb == "clock") {
+            if (!script.commands.empty() || script.start_centis) fail("clock comes once, before any other command");
+            else if (const auto t = time_of_day(rest)) script.start_centis = *t;
+            else fail("clock takes HH:MM:SS or HH:MM:SS.CC");
+            continue;
+        }
         if (verb == "wait") {
             c.kind = Command::Kind::Wait;
             const auto n = number(rest);

@@ -30,11 +30,16 @@ struct ParseError {
 struct Script {
     std::vector<Command> commands;
     std::optional<ParseError> error;
+    // `clock HH:MM:SS[.CC]`, before any other command: the time of day the machine starts at,
+    // in hundredths (a recorded session carries the one it had).
+    std::optional<uint32_t> start_centis;
 };
 
 Script parse_script(std::string_view source);
 
 // A PC-98 key by its harness name (ESC, RETURN, ..., F1-F10, VF1-VF5), or nothing.
 std::optional<Machine::Key> key_by_name(std::string_view name);
+// The harness name of a PC-98 key.
+std::string_view key_name(Machine::Key key);
 
 }  // namespace pc98::host

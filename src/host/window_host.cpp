@@ -6,14 +6,19 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "host/env.h"
 #include "host/fit.h"
+#include "host/input_queue.h"
+#include "host/recorder.h"
+#include "host/screenshot.h"
 #include "host/frame_inputs.h"
 #include "host/keys.h"
 #include "host/link.h"
@@ -30,6 +35,12 @@ constexpr int kVolumeStep = 10;
 // When retraces come faster than frames can be shown, one is still shown every so often.
 constexpr int kMaxSkippedFrames = 4;
 constexpr int kAudioFrames = 1024;
+// Fast-forward: the machine's clock this many times as fast, frames shown at most this often.
+constexpr unsigned kFastSpeed = 8;
+constexpr uint64_t kFastFrameNs = 16'666'667;
+constexpr uint64_t kStatusNs = 4'000'000'000;  // a message in the title stays this long
+
+uint64_t real_ns() { return SDL_GetTicks64() * 1'000'000; }
 
 bool env_int(const char* name, int lo, int hi, int& out) {
     const char* v = env(name);
@@ -129,6 +140,7 @@ WindowOptions window_options_from_env() {
     o.fullscreen = env_flag("PC98_FULLSCREEN");
     env_int("PC98_VOLUME", 0, 100, o.volume);
     o.muted = env_flag("PC98_MUTE");
+    if (const char* v = env("PC98_RECORD")) o.record = v;
     return o;
 }
 
@@ -149,6 +161,15 @@ struct WindowHost::Impl {
     std::string program;         // named in the title
     int display = -1;            // the display the window is on
     int fit_checks = 60;         // retraces in which the window manager may still frame the window
+    InputQueue input;            // for the next retrace
+    std::unique_ptr<Recorder> recorder;
+    bool recording_started = false;
+    bool shot_asked = false;     // Alt+S, taken at the next retrace
+    bool close_asked = false;    // the window was closed: the program ends at the next retrace
+    bool fast = false;           // fast-forward held
+    uint64_t last_shown = 0;     // real time of the last frame shown
+    std::string status;          // a message in the title, until status_until (real time)
+    uint64_t status_until = 0;
     bool attached = false;       // the mixer plays the machine's music
     bool exited = false;         // the program is ending: its machine is about to go
 
@@ -164,7 +185,8 @@ struct WindowHost::Impl {
     void handle(Machine& m, const SDL_Event& e);
     void key_down(Machine& m, const SDL_Keysym& key, bool repeat);
     void act(HostAction a);
-    void mouse_at(Machine& m, int wx, int wy);
+    // The frame pixel under window point (wx, wy); shows or hides the system pointer there.
+    Point mouse_at(int wx, int wy);
     Rect picture() const;
     void set_scale(int scale);
     std::optional<SDL_Rect> usable_area() const;
@@ -174,6 +196,11 @@ struct WindowHost::Impl {
     void fit();
     void update_title();
     void present(Machine& m);
+    void set_fast(Machine& m, bool on);
+    Recorder* recording(Machine& m);
+    void take_screenshot(Machine& m);
+    void say(std::string text);
+    void retrace_inputs(Machine& m);
     // The audio device plays this machine's music and buzzer.
     void attach(Machine& m) {
         if (!mixer || exited) return;
@@ -235,6 +262,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
     Impl& w = *host->impl_;
     w.aspect = options.aspect;
     w.program = options.program;
+    if (!options.record.empty()) w.recorder = Recorder::open(options.record, w.program);
 
     // The asked-for scale, or the largest below it that fits the desktop; once the window
     // manager has framed the window, fit() takes its frame into account too.
@@ -290,7 +318,7 @@ Rect WindowHost::Impl::picture() const {
     return picture_rect({w, h}, aspect);
 }
 
-void WindowHost::Impl::mouse_at(Machine& m, int wx, int wy) {
+Point WindowHost::Impl::mouse_at(int wx, int wy) {
     // Window points to output pixels (they differ on high-density displays).
     int ww = 0, wh = 0, ow = 0, oh = 0;
     SDL_GetWindowSize(window, &ww, &wh);
@@ -301,13 +329,13 @@ void WindowHost::Impl::mouse_at(Machine& m, int wx, int wy) {
     }
     const Rect r = picture_rect({ow, oh}, aspect);
     const Point p = frame_pixel(r, wx, wy);
-    m.mouse_move(p.x, p.y);
     // The program draws its own pointer; the system's shows only over the letterbox.
     const bool over = r.contains(wx, wy);
     if (over != cursor_hidden) {
         SDL_ShowCursor(over ? SDL_DISABLE : SDL_ENABLE);
         cursor_hidden = over;
     }
+    return p;
 }
 
 void WindowHost::Impl::set_scale(int scale) {
@@ -373,8 +401,10 @@ void WindowHost::Impl::fit() {
 
 void WindowHost::Impl::update_title() {
     std::string title = program;
+    if (fast) title += " - " + std::to_string(kFastSpeed) + "x";
     if (mixer && mixer->muted()) title += " - muted";
     else if (mixer && mixer->volume() != 100) title += " - volume " + std::to_string(mixer->volume()) + "%";
+    if (!status.empty()) title += " - " + status;
     SDL_SetWindowTitle(window, title.c_str());
 }
 
@@ -403,6 +433,8 @@ void WindowHost::Impl::act(HostAction a) {
         case HostAction::ToggleMute:
             if (mixer) mixer->set_muted(!mixer->muted());
             break;
+        case HostAction::FastForward: break;  // held: key_down and key_up see to it
+        case HostAction::Screenshot: shot_asked = true; break;
         case HostAction::VolumeDown:
         case HostAction::VolumeUp:
             if (mixer) {
@@ -418,25 +450,82 @@ void WindowHost::Impl::act(HostAction a) {
 void WindowHost::Impl::key_down(Machine& m, const SDL_Keysym& key, bool repeat) {
     swallow_text = false;
     if (const auto a = host_action(key)) {
+        if (a == HostAction::FastForward) set_fast(m, true);
         // A held key repeats only the volume steps: a held Alt+Enter toggles once.
-        if (!repeat || a == HostAction::VolumeDown || a == HostAction::VolumeUp) act(*a);
+        else if (!repeat || a == HostAction::VolumeDown || a == HostAction::VolumeUp) act(*a);
         swallow_text = true;  // Alt+1 would otherwise also type "1"
         return;
     }
     const bool shift = key.mod & KMOD_SHIFT, ctrl = key.mod & KMOD_CTRL;
     if (const auto k = pc98_key(key.sym)) {
-        m.key_press(*k, shift, ctrl);
+        input.key(*k, shift, ctrl);
     } else if (const auto c = control_code(key)) {
-        m.key_bytes(std::span(&*c, 1));
+        input.text(std::string_view(reinterpret_cast<const char*>(&*c), 1));
+    }
+}
+
+void WindowHost::Impl::set_fast(Machine& m, bool on) {
+    if (on == fast) return;
+    fast = on;
+    m.set_speed(on ? kFastSpeed : 1);
+    update_title();
+}
+
+// The recording starts with the machine's time of day, known once the machine runs.
+Recorder* WindowHost::Impl::recording(Machine& m) {
+    if (recorder && !recording_started) {
+        recorder->start(m.state().clock.start_centis);
+        recording_started = true;
+    }
+    return recorder.get();
+}
+
+void WindowHost::Impl::say(std::string text) {
+    status = std::move(text);
+    status_until = real_ns() + kStatusNs;
+    update_title();
+}
+
+void WindowHost::Impl::take_screenshot(Machine& m) {
+    std::vector<uint32_t> pixels(kFramePixels);
+    render_frame(m.state(), FrameSpan(pixels.data(), kFramePixels));
+    const ShotResult r = save_screenshot(pixels, pictures_dir(), program, std::time(nullptr));
+    if (!r.ok) {
+        std::fprintf(stderr, "pc98: no screenshot: %s\n", r.error.c_str());
+        say("no screenshot: " + r.error);
+        return;
+    }
+    say("saved " + r.path);
+    if (Recorder* rec = recording(m)) rec->shot(m.retraces(), std::filesystem::path(r.path).stem().string());
+}
+
+// Input reaches the machine at retraces only, at the point of the retrace where a script's does.
+void WindowHost::Impl::retrace_inputs(Machine& m) {
+    Recorder* rec = recording(m);
+    input.apply(m, rec);
+    if (shot_asked) {
+        shot_asked = false;
+        take_screenshot(m);
+    }
+    if (close_asked && !m.state().closed) {
+        if (rec) rec->close(m.retraces());
+        m.state().closed = 1;
+    }
+    if (!status.empty() && real_ns() >= status_until) {
+        status.clear();
+        update_title();
     }
 }
 
 void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
     switch (e.type) {
-        case SDL_QUIT: m.state().closed = 1; break;
+        case SDL_QUIT: close_asked = true; break;
         case SDL_WINDOWEVENT:
             switch (e.window.event) {
-                case SDL_WINDOWEVENT_FOCUS_LOST: m.set_modifiers(false, false); break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    input.modifiers(false, false);
+                    set_fast(m, false);
+                    break;
                 case SDL_WINDOWEVENT_LEAVE:
                     if (cursor_hidden) SDL_ShowCursor(SDL_ENABLE);
                     cursor_hidden = false;
@@ -450,12 +539,12 @@ void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
                 default: repaint = true; break;  // exposed, resized, restored, ...
             }
             break;
-        case SDL_MOUSEMOTION: mouse_at(m, e.motion.x, e.motion.y); break;
+        case SDL_MOUSEMOTION: input.pointer(mouse_at(e.motion.x, e.motion.y)); break;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
             if (e.button.button == SDL_BUTTON_LEFT || e.button.button == SDL_BUTTON_RIGHT) {
-                mouse_at(m, e.button.x, e.button.y);
-                m.mouse_button(e.button.button == SDL_BUTTON_RIGHT ? 1 : 0, e.type == SDL_MOUSEBUTTONDOWN);
+                input.button(e.button.button == SDL_BUTTON_RIGHT ? 1 : 0, e.type == SDL_MOUSEBUTTONDOWN,
+                             mouse_at(e.button.x, e.button.y));
             }
             break;
         case SDL_TEXTINPUT: {
@@ -463,15 +552,16 @@ void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
                 swallow_text = false;
                 break;
             }
-            const std::string sjis = text_to_sjis(e.text.text);
-            m.key_bytes(std::span(reinterpret_cast<const uint8_t*>(sjis.data()), sjis.size()));
+            input.text(text_to_sjis(e.text.text));
             break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             const auto mod = e.key.keysym.mod;
-            m.set_modifiers(mod & KMOD_SHIFT, mod & KMOD_CTRL);
+            input.modifiers(mod & KMOD_SHIFT, mod & KMOD_CTRL);
             if (e.type == SDL_KEYDOWN) key_down(m, e.key.keysym, e.key.repeat != 0);
+            // Fast-forward lasts while Alt+F is held.
+            else if (fast && (e.key.keysym.sym == SDLK_f || !(mod & KMOD_ALT))) set_fast(m, false);
             break;
         }
         default: break;
@@ -491,6 +581,7 @@ void WindowHost::Impl::present(Machine& m) {
     const SDL_Rect dst{r.x, r.y, r.w, r.h};
     SDL_RenderCopy(renderer, texture, nullptr, &dst);
     SDL_RenderPresent(renderer);
+    last_shown = real_ns();
     std::swap(frame, shown);
     repaint = false;
 }
@@ -498,13 +589,17 @@ void WindowHost::Impl::present(Machine& m) {
 void WindowHost::wait_until(Machine& m, uint64_t deadline_ns) {
     Impl& w = *impl_;
     w.attach(m);
-    // Sleep in the event queue until the deadline or the next event.
-    const uint64_t now = m.wall_ns();
-    const int ms = deadline_ns > now ? static_cast<int>((deadline_ns - now + 999'999) / 1'000'000) : 0;
-    SDL_Event e;
-    if (ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e)) {
-        w.handle(m, e);
-        while (SDL_PollEvent(&e)) w.handle(m, e);
+    // Sleep in the event queue until the deadline, taking events as they come: they reach the
+    // machine at the retrace.
+    for (;;) {
+        const uint64_t left = m.real_ns_until(deadline_ns);
+        const int ms = static_cast<int>(std::min<uint64_t>((left + 999'999) / 1'000'000, 1000));
+        SDL_Event e;
+        if (ms > 0 ? SDL_WaitEventTimeout(&e, ms) : SDL_PollEvent(&e)) {
+            w.handle(m, e);
+            while (SDL_PollEvent(&e)) w.handle(m, e);
+        }
+        if (ms == 0 || m.real_ns_until(deadline_ns) == 0) return;
     }
 }
 
@@ -516,9 +611,12 @@ void WindowHost::on_retrace(Machine& m) {
         --w.fit_checks;
         w.fit();
     }
+    w.retrace_inputs(m);
     w.attach(m);
-    // Behind the clock, only the latest of the retraces due is shown.
+    // Behind the clock, only the latest of the retraces due is shown; fast-forwarding, frames at
+    // about the display's rate.
     const ClockState& c = m.state().clock;
+    if (w.fast && real_ns() - w.last_shown < kFastFrameNs) return;
     if (c.realtime && m.wall_ns() >= retrace_time_ns(c.retraces + 1) && w.skipped < kMaxSkippedFrames) {
         ++w.skipped;
         return;
@@ -527,9 +625,10 @@ void WindowHost::on_retrace(Machine& m) {
     w.present(m);
 }
 
-void WindowHost::on_sound(Machine& m, SoundEvent, std::string_view, std::string_view) {
+void WindowHost::on_sound(Machine& m, SoundEvent event, std::string_view name, std::string_view) {
     // The machine's music player has taken the request already; the device plays from it.
     impl_->attach(m);
+    if (Recorder* rec = impl_->recording(m)) rec->sound(m.retraces(), event, name);
 }
 
 int WindowHost::exec(Machine& m, std::string_view name, const std::vector<std::string>& args) {

@@ -22,10 +22,11 @@ struct WindowOptions {
     int volume = 100;               // percent
     bool muted = false;
     std::string program = "pc98";   // the program's name, for the title
+    std::string record;             // PC98_RECORD: the file the session is recorded to
 };
 
 // PC98_SCALE=1..4, PC98_ASPECT=4:3 (or 1:1), PC98_FULLSCREEN=1, PC98_VOLUME=0..100,
-// PC98_MUTE=1; a value out of range leaves the default and says so on standard error.
+// PC98_MUTE=1, PC98_RECORD=FILE; a value out of range leaves the default and says so on standard error.
 WindowOptions window_options_from_env();
 
 class WindowHost : public Host {

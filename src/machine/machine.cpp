@@ -370,7 +370,8 @@ void Machine::call_far(FarPtr p, Regs& r) {
 }
 
 void Machine::int86(uint8_t n, Regs& r) {
-    if (state_->clock.realtime) service();
+    // Interrupts come due at the idle point only, as on the virtual clock: what a program sees
+    // never depends on how fast the host ran it.
     call_far(vector(n), r);
 }
 
@@ -387,37 +388,37 @@ int64_t monotonic_ns() {
     clock_gettime(CLOCK_MONOTONIC, &ts);
     return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
 }
-constexpr int64_t kMaxLagNs = 250'000'000;
+constexpr uint64_t kMaxLagNs = 250'000'000;
 }  // namespace
 
 void Machine::set_realtime(bool on) {
     ClockState& c = state_->clock;
     c.realtime = on ? 1 : 0;
-    if (on) c.wall_origin_ns = monotonic_ns() - static_cast<int64_t>(c.now_ns);
+    c.speed = std::max<uint8_t>(c.speed, 1);
+    c.wall_origin_ns = monotonic_ns();
+    c.wall_base_ns = c.now_ns;
+}
+
+void Machine::set_speed(unsigned speed) {
+    ClockState& c = state_->clock;
+    const uint64_t wall = wall_ns();
+    c.speed = static_cast<uint8_t>(std::clamp(speed, 1u, 255u));
+    c.wall_origin_ns = monotonic_ns();
+    c.wall_base_ns = std::max(wall, c.now_ns);
 }
 
 uint64_t Machine::wall_ns() const {
-    const int64_t wall = monotonic_ns() - state_->clock.wall_origin_ns;
-    return wall > 0 ? static_cast<uint64_t>(wall) : 0;
+    const ClockState& c = state_->clock;
+    const int64_t real = monotonic_ns() - c.wall_origin_ns;
+    return c.wall_base_ns + (real > 0 ? static_cast<uint64_t>(real) : 0) * c.speed;
 }
 
-void Machine::refresh_clock() {
-    ClockState& c = state_->clock;
-    const int64_t wall = monotonic_ns() - c.wall_origin_ns;
-    // After a long stall (a debugger, a suspended laptop) carry on from where we were.
-    const int64_t due = static_cast<int64_t>(retrace_time_ns(c.retraces + 1));
-    if (wall > due + kMaxLagNs) {
-        c.wall_origin_ns += wall - due;
-        c.now_ns = static_cast<uint64_t>(due);
-        return;
-    }
-    if (wall > static_cast<int64_t>(c.now_ns)) c.now_ns = static_cast<uint64_t>(wall);
+uint64_t Machine::real_ns_until(uint64_t machine_ns) const {
+    const uint64_t wall = wall_ns(), speed = std::max<uint64_t>(state_->clock.speed, 1);
+    return machine_ns > wall ? (machine_ns - wall + speed - 1) / speed : 0;
 }
 
-void Machine::service() {
-    if (state_->clock.realtime) refresh_clock();
-    run_due_events();
-}
+void Machine::service() { run_due_events(); }
 
 void Machine::idle() {
     poll_streak_ = 0;
@@ -425,10 +426,19 @@ void Machine::idle() {
     uint64_t deadline = retrace_time_ns(c.retraces + 1);
     if (c.timer_pending) deadline = std::min(deadline, c.timer_due_ns);
     if (deadline > c.now_ns) {
-        // A real clock sleeps until the deadline or the next input; a virtual one jumps there.
+        // A real clock sleeps until the deadline; a virtual one jumps there. Either way machine
+        // time moves to the event itself, never to a moment between events.
         host_->wait_until(*this, deadline);
-        if (c.realtime) refresh_clock();
-        else c.now_ns = deadline;
+        if (!c.realtime) {
+            c.now_ns = deadline;
+        } else if (const uint64_t wall = wall_ns(); wall >= deadline) {
+            c.now_ns = deadline;
+            // After a long stall (a debugger, a suspended laptop) carry on from where we were.
+            if (wall > deadline + kMaxLagNs) {
+                c.wall_base_ns = deadline;
+                c.wall_origin_ns = monotonic_ns();
+            }
+        }
     }
     run_due_events();
 }

@@ -111,8 +111,13 @@ public:
     TimeOfDay time_of_day() const;
     // Makes machine time follow the wall clock (a window) instead of the virtual clock.
     void set_realtime(bool on);
+    // The real clock runs `speed` (1 or more) times as fast: the host's fast-forward.
+    void set_speed(unsigned speed);
+    unsigned speed() const { return state_->clock.speed; }
     // Machine time as the wall clock has it now (the real clock only).
     uint64_t wall_ns() const;
+    // Real nanoseconds until the wall clock reaches machine time `machine_ns` (0 when it has).
+    uint64_t real_ns_until(uint64_t machine_ns) const;
     // Runs what came due (retraces, the interval timer, a close request). The idle point does
     // this itself; a program waiting on a child calls it to act on a close during the child.
     void service();
@@ -145,7 +150,6 @@ private:
     void init_fresh(const MachineConfig& config);
     void install_services();
     void run_due_events();
-    void refresh_clock();
     void on_retrace();
     uint8_t* resolve(uint32_t linear, size_t& contiguous) const;
 

@@ -100,10 +100,15 @@ struct ClockState {
     uint64_t timer_due_ns = 0;
     uint32_t start_centis = 12 * 360000;   // time of day at power-on, in hundredths
     uint8_t buzzer_on = 0;          // port 37h
-    // In a window machine time follows the monotonic wall clock: now = wall - origin. The origin
-    // moves forward when the program falls far behind, so time never jumps.
+    // In a window machine time follows the monotonic wall clock, `speed` times as fast while the
+    // host fast-forwards: wall = base + (monotonic - origin) * speed. Machine time itself moves
+    // from event to event (retraces, the interval timer) as the wall clock passes them, exactly
+    // as the virtual clock does, so a session replays headless to the same states. The base moves
+    // forward when the program falls far behind, so time never jumps.
     uint8_t realtime = 0;
+    uint8_t speed = 1;
     int64_t wall_origin_ns = 0;
+    uint64_t wall_base_ns = 0;
 };
 
 inline constexpr uint32_t kStateMagic = 0x39385043;  // "CP89"
