@@ -12,6 +12,7 @@
 //   stop        asks the sound driver to stop
 //   wait:N      lets N retraces pass
 //   run:LINE    starts LINE through the command processor (a child on the same machine)
+//   time        prints the time of day MS-DOS gives, "time HH:MM:SS.CC"
 //   exit:S      ends with status S (the end of the steps ends with 0)
 #include <cstdio>
 #include <cstdlib>
@@ -160,7 +161,14 @@ int probe_main(int argc, char** argv) {
         else if (verb == "stop") sound_request(m, 0x02, "");
         else if (verb == "wait") wait_retraces(m, static_cast<uint64_t>(n));
         else if (verb == "run") say("child ended " + std::to_string(game::run_command(arg.c_str())));
-        else if (verb == "exit") return n;
+        else if (verb == "time") {
+            Regs r;
+            r.set_ah(0x2C);
+            m.int86(0x21, r);
+            char line[32];
+            std::snprintf(line, sizeof line, "time %02u:%02u:%02u.%02u", r.ch(), r.cl(), r.dh(), r.dl());
+            say(line);
+        } else if (verb == "exit") return n;
         else {
             say("unknown step " + std::string(step));
             return 2;

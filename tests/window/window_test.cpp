@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -12,6 +14,7 @@
 #include <span>
 #include <thread>
 
+#include "host/dump.h"
 #include "support/vgm.h"
 #include "x_session.h"
 
@@ -438,6 +441,183 @@ TEST_F(SdlWindowTest, ChildProgramDrawsRepaintsResizesAndClosesInTheSameWindow) 
     display_.close(window_);
     EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 1);
     for (const std::string& l : probe_->lines()) EXPECT_FALSE(l.starts_with("child ended")) << "the parent went on";
+}
+
+// --- Comforts: screenshots, fast-forward, the time of day, recorded sessions -----------------
+
+// Waits until the window's title satisfies `ok`; the title it had last.
+template <class Pred>
+std::string title_when(VirtualDisplay& d, Window w, Pred ok) {
+    std::string t;
+    for (int i = 0; i < kTimeoutMs / 20; ++i) {
+        t = d.title(w);
+        if (ok(t)) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return t;
+}
+
+std::vector<std::string> lines_of(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::vector<std::string> lines;
+    for (std::string l; std::getline(in, l);) lines.push_back(l);
+    return lines;
+}
+
+// The sound requests a recording noted ("# RETRACE play NAME accepted" and so on), in the
+// sound log's form.
+std::vector<std::string> recorded_sounds(const std::filesystem::path& script) {
+    std::vector<std::string> out;
+    for (const std::string& l : lines_of(script))
+        if (l.size() > 2 && l.starts_with("# ") && std::isdigit(static_cast<unsigned char>(l[2]))) out.push_back(l.substr(2));
+    return out;
+}
+
+TEST_F(SdlWindowTest, AltSWritesTheFrameIntoThePicturesFolderAndSaysWhere) {
+    const auto pics = dir_ / "pictures";
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:5", "ready", "input"}, {"XDG_PICTURES_DIR=" + pics.string()}));
+    EXPECT_FALSE(std::filesystem::exists(pics)) << "nothing is written before the player asks";
+    key("alt+s");
+    const std::string t = title_when(display_, window_, [](const std::string& s) { return s.find("saved") != std::string::npos; });
+    ASSERT_TRUE(t.starts_with("window_probe - saved " + pics.string() + "/window_probe-")) << t;
+    const std::string path = t.substr(std::string("window_probe - saved ").size());
+    ASSERT_TRUE(t.ends_with(".png")) << t;
+    int w = 0, h = 0;
+    const std::vector<uint32_t> png = host::read_png(path, w, h);
+    ASSERT_EQ(w, 640);
+    ASSERT_EQ(h, 400);
+    for (int y = 0; y < 400; y += 7)
+        for (int x = 0; x < 640; x += 5)
+            ASSERT_EQ(png[static_cast<size_t>(y * 640 + x)] & 0xFFFFFF, pattern_rgb(x, y, 5)) << x << "," << y;
+    // A second one beside it, the first left alone; the title goes back to the program's name.
+    key("alt+s");
+    for (int i = 0; i < 100 && std::distance(std::filesystem::directory_iterator(pics), {}) < 2; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(pics), {}), 2);
+}
+
+TEST_F(SdlWindowTest, AScreenshotFolderThatCannotBeWrittenIsReportedAndTheGameGoesOn) {
+    std::ofstream(dir_ / "file") << "not a folder";
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:5", "ready", "input"}, {"XDG_PICTURES_DIR=" + (dir_ / "file" / "pics").string()}));
+    key("alt+s");
+    const std::string t = title_when(display_, window_, [](const std::string& s) { return s.find("screenshot") != std::string::npos; });
+    EXPECT_TRUE(t.starts_with("window_probe - no screenshot: cannot make ")) << t;
+    EXPECT_TRUE(probe_->next("pc98: no screenshot: cannot make ", kTimeoutMs)) << "nothing on standard error";
+    EXPECT_TRUE(click_reaches(2 * 100, 2 * 60, 100, 60)) << "the program stopped";
+}
+
+TEST_F(SdlWindowTest, TheClockStartsAtTheHostsLocalTimeOfDay) {
+    const std::time_t before = std::time(nullptr);
+    ASSERT_NO_FATAL_FAILURE(start({"ready", "time", "input"}, {}, false));
+    const auto line = probe_->next("time ", kTimeoutMs);
+    ASSERT_TRUE(line);
+    unsigned h = 0, m = 0, sec = 0, cc = 0;
+    ASSERT_EQ(std::sscanf(line->c_str(), "time %u:%u:%u.%u", &h, &m, &sec, &cc), 4) << *line;
+    std::tm local{};
+    localtime_r(&before, &local);
+    const long got = static_cast<long>((h * 60 + m) * 60 + sec);
+    const long want = (local.tm_hour * 60 + local.tm_min) * 60 + local.tm_sec;
+    EXPECT_LE(std::labs(got - want) % (24 * 3600 - 10), 10) << *line;
+}
+
+TEST_F(SdlWindowTest, FastForwardReachesTheSameRequestsSoonerWhileAltFIsHeld) {
+    // 15 s of machine time between the first request and the last.
+    write_file((dir_ / "loop.vgm").string(), psg_tone_vgm(0.25, true));
+    write_file((dir_ / "once.vgm").string(), psg_tone_vgm(0.25, false));
+    const auto script = dir_ / "session.script";
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:1", "ready", "wait:30", "play:loop.vgm", "wait:564", "stop", "wait:282",
+                                   "play:once.vgm", "pattern:2", "wait:56"},
+                                  {"PC98_RECORD=" + script.string()}));
+    const auto t0 = std::chrono::steady_clock::now();
+    ASSERT_TRUE(display_.xdotool({"keydown", "alt+f"}));
+    const std::string t = title_when(display_, window_, [](const std::string& s) { return s.ends_with(" - 8x"); });
+    EXPECT_EQ(t, "window_probe - 8x");
+    EXPECT_TRUE(shows(0, 0, 1280, 800, 2)) << "the scene's last screen";
+    const auto status = probe_->wait_exit(15000);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    display_.xdotool({"keyup", "f", "keyup", "alt"});
+    ASSERT_EQ(status, 0);
+    EXPECT_LT(seconds, 16.5 / 3) << "fast-forward took " << seconds << " s for 16.5 s of machine time";
+    // The requests on their retraces as at normal speed: 564 and 846 retraces after the first.
+    const std::vector<std::string> sounds = recorded_sounds(script);
+    ASSERT_EQ(sounds.size(), 3u);
+    unsigned long r0 = 0, r1 = 0, r2 = 0;
+    char name0[32] = {}, name2[32] = {};
+    ASSERT_EQ(std::sscanf(sounds[0].c_str(), "%lu play %31s accepted", &r0, name0), 2) << sounds[0];
+    ASSERT_EQ(std::sscanf(sounds[1].c_str(), "%lu stop", &r1), 1) << sounds[1];
+    ASSERT_EQ(std::sscanf(sounds[2].c_str(), "%lu play %31s accepted", &r2, name2), 2) << sounds[2];
+    EXPECT_STREQ(name0, "loop.vgm");
+    EXPECT_STREQ(name2, "once.vgm");
+    EXPECT_EQ(r1 - r0, 564u);
+    EXPECT_EQ(r2 - r0, 846u);
+}
+
+// The game itself in a window, recorded, and replayed headless by pc98run.
+class SdlRecordedGameTest : public SdlWindowTest {
+protected:
+    void start_game(const std::vector<std::string>& env) {
+        std::vector<std::string> e = env;
+        e.push_back("DISPLAY=" + display_.name());
+        e.push_back("SDL_VIDEODRIVER=x11");
+        e.push_back("SDL_AUDIODRIVER=dummy");
+        e.push_back("PC98_SCALE=1");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        e.push_back(std::string("ASAN_OPTIONS=") + (asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0");
+        probe_ = std::make_unique<Probe>(std::vector<std::string>{}, e, GAME_DIR, std::vector<std::string>{},
+                                         std::string(GAME_DIR) + "/orba1");
+        const auto w = display_.find_window(probe_->pid(), "orba1", 10000);
+        ASSERT_TRUE(w) << "the game's window did not appear";
+        window_ = *w;
+        display_.xdotool({"windowactivate", "--sync", std::to_string(window_)});
+    }
+    void click(int x, int y) {
+        display_.xdotool({"mousemove", "--window", std::to_string(window_), std::to_string(x), std::to_string(y), "click", "1"});
+    }
+};
+
+TEST_F(SdlRecordedGameTest, ASessionRecordedInTheWindowReplaysHeadlessToTheSamePicture) {
+    if (!std::filesystem::exists(std::string(GAME_DIR) + "/orba1")) GTEST_SKIP() << "the game is not built";
+    const auto script = dir_ / "session.script", pics = dir_ / "pictures", dump = dir_ / "replay";
+    ASSERT_NO_FATAL_FAILURE(start_game({"PC98_RECORD=" + script.string(), "XDG_PICTURES_DIR=" + pics.string()}));
+    // The opening fast-forwarded to the main menu, then the preview and its first pages.
+    ASSERT_TRUE(display_.xdotool({"keydown", "alt+f"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    ASSERT_TRUE(display_.xdotool({"keyup", "f", "keyup", "alt"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    click(346, 174);
+    std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    click(300, 300);
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    key("Return");
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    display_.xdotool({"mousemove", "--window", std::to_string(window_), "123", "234"});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    key("alt+s");
+    const std::string t = title_when(display_, window_, [](const std::string& s) { return s.find("saved") != std::string::npos; });
+    ASSERT_TRUE(t.starts_with("orba1 - saved ")) << t;
+    const std::filesystem::path shot = t.substr(std::string("orba1 - saved ").size());
+    display_.close(window_);
+    EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 1) << "closing ends the game as its quit does";
+
+    const std::vector<std::string> recorded = lines_of(script);
+    ASSERT_FALSE(recorded.empty());
+    EXPECT_TRUE(std::any_of(recorded.begin(), recorded.end(), [](const std::string& l) { return l.starts_with("clock "); }));
+    const auto last = std::find_if(recorded.rbegin(), recorded.rend(), [](const std::string& l) { return !l.starts_with("#"); });
+    EXPECT_EQ(*last, "close") << "the game's own requests as it quits come after";
+    Probe replay({"--headless", "--script", script.string(), "--dump", dump.string(), "--max-seconds", "600", "--",
+                  "./orba1"},
+                 {"ASAN_OPTIONS=" + std::string(std::getenv("ASAN_OPTIONS") ? std::getenv("ASAN_OPTIONS") : "")},
+                 GAME_DIR, {}, PC98RUN_PATH);
+    EXPECT_EQ(replay.wait_exit(60000), 1) << "the replay did not end as the session did";
+    std::string said;
+    for (const std::string& l : replay.lines()) said += "\n  " + l;
+    int w1 = 0, h1 = 0, w2 = 0, h2 = 0;
+    const auto window_frame = host::read_png(shot.string(), w1, h1);
+    const auto replay_frame = host::read_png((dump / shot.stem()).string() + ".png", w2, h2);
+    ASSERT_EQ(w1, 640);
+    ASSERT_EQ(w2, 640) << "no screenshot in the replay; it said:" << said;
+    EXPECT_TRUE(window_frame == replay_frame) << "the replay's picture differs from the window's";
+    EXPECT_EQ(lines_of(dump / "sound.log"), recorded_sounds(script)) << "the sound requests differ";
 }
 
 // Measured in a plain build only: the sanitizers multiply the cost of everything the host does.

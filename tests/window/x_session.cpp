@@ -333,11 +333,11 @@ bool VirtualDisplay::xdotool(const std::vector<std::string>& args) {
 // --- Probe --------------------------------------------------------------------------------------
 
 Probe::Probe(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd,
-             const std::vector<std::string>& wrapper) {
+             const std::vector<std::string>& wrapper, const std::string& program) {
     int fds[2];
     if (pipe2(fds, O_CLOEXEC) != 0) return;
     std::vector<std::string> argv = wrapper;
-    argv.push_back(PROBE_PATH);
+    argv.push_back(program.empty() ? std::string(PROBE_PATH) : program);
     argv.insert(argv.end(), args.begin(), args.end());
     pid_ = spawn(argv, env, fds[1], cwd);
     ::close(fds[1]);

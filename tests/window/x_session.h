@@ -71,8 +71,9 @@ private:
 class Probe {
 public:
     // `wrapper`: a command the probe runs under (its words come first).
+    // `program`: another program than the probe (the game, pc98run).
     Probe(const std::vector<std::string>& args, const std::vector<std::string>& env, const std::string& cwd = {},
-          const std::vector<std::string>& wrapper = {});
+          const std::vector<std::string>& wrapper = {}, const std::string& program = {});
     ~Probe();
     Probe(const Probe&) = delete;
     Probe& operator=(const Probe&) = delete;
