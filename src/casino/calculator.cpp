@@ -4,13 +4,13 @@
 #include <cstring>
 
 #include "casino/casino.h"
+#include "casino/windows.h"
 #include "picture/picture.h"
 #include "scenario/text_window.h"
 #include "screen/text.h"
-#include "shell/shell.h"
+#include "shell/services.h"
 #include "shell/state/game_state.h"
 #include "sound/music.h"
-#include "ui/game_windows.h"
 #include "ui/window.h"
 
 namespace game {

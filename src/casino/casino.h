@@ -1,17 +1,12 @@
 // The casino: one purse shared by the roulette and the horse race, the stake and play-on
 // questions around each spin or race, the roulette hall with its two bunny girls and the raid,
 // the roulette itself, the horse race and the calculator on which amounts are typed.
-//
-// The click-region handlers of the roulette table and the calculator (place_bet,
-// left_bunny_region, right_bunny_region, type_digit, confirm_entry, delete_digit) and the horse
-// race's main-menu region (run_horse_race) are declared with the window tables in ui/handlers.h.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
 #include "casino/random.h"
-#include "ui/handlers.h"
 
 namespace game {
 
@@ -29,6 +24,17 @@ void check_broke();
 void check_money_cap();
 void run_casino_hall();
 void run_raid();
+
+// Region handlers: the main menu's horse race; the roulette table's bet spot in table order
+// (1-45), the left bunny's bands (1-4) and the right bunny; the calculator's digit, enter and
+// delete keys.
+void run_horse_race();
+void place_bet(int16_t spot);
+void left_bunny_region(int16_t band);
+void right_bunny_region();
+void type_digit(int16_t digit);
+void confirm_entry();
+void delete_digit();
 
 // --- Roulette --------------------------------------------------------------------------------
 inline constexpr int16_t kDoubleZero = 37;    // 00

@@ -3,16 +3,16 @@
 #include <array>
 
 #include "casino/casino.h"
+#include "casino/windows.h"
 #include "picture/picture.h"
 #include "scenario/text_window.h"
 #include "screen/graphics.h"
 #include "screen/text.h"
 #include "screen/timing.h"
-#include "shell/shell.h"
+#include "shell/services.h"
 #include "shell/state/game_state.h"
-#include "shooting/flash.h"
+#include "shooting/flash_screen.h"
 #include "sound/music.h"
-#include "ui/game_windows.h"
 #include "ui/window.h"
 
 namespace game {

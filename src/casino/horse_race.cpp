@@ -10,7 +10,7 @@
 #include "screen/mouse.h"
 #include "screen/text.h"
 #include "screen/timing.h"
-#include "shell/shell.h"
+#include "shell/services.h"
 #include "shell/state/game_state.h"
 #include "sound/music.h"
 #include "ui/window.h"

@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "casino/draw_random.h"
+
 namespace game {
 
 // x = x * 214013 + 2531011 (mod 2^32), yielding (x >> 16) & 0x7FFF.
@@ -22,8 +24,5 @@ private:
 
 // Reads the time of day from MS-DOS into gs.time_of_day.
 void read_time_of_day();
-
-// A number 0..n, both ends included (n at least 3), from the table and the clock's seconds.
-int16_t draw_random(int16_t n);
 
 }  // namespace game

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "picture/picture.h"
-#include "shell/shell.h"
+#include "shell/services.h"
 #include "shell/state/game_state.h"
 
 namespace game {

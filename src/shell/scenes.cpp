@@ -9,16 +9,11 @@
 #include "screen/timing.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
+#include "shooting/gallery.h"
 #include "sound/music.h"
 #include "ui/window.h"
 
 namespace game {
-
-// The gallery's entry points. Referenced weakly: in a program without the gallery they are null
-// and the region that starts it does nothing. A weak reference does not pull an archive member
-// in, so a program that plays the gallery links `shooting_linked`.
-[[gnu::weak]] void build_gunfight_sheet();
-[[gnu::weak]] void run_bout(int16_t palette_choice);
 
 namespace {
 
@@ -189,7 +184,6 @@ void shooting_series() {
 }
 
 void scene_shooting() {
-    if (!run_bout || !build_gunfight_sheet) return;  // the gallery is not linked in
     clear_screens();
     shooting_series();
     close_window();

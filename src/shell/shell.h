@@ -1,11 +1,11 @@
 // The game shell: start-up, the endless main loop, the system menu and the questions, the
-// pointer shapes, and the scenes that the main menu's regions start. The region handlers
-// themselves are declared with the window tables (ui/handlers.h).
+// pointer shapes, and the scenes that the main menu's regions start. What the subsystems below
+// call of it is in shell/services.h.
 #pragma once
 
 #include <cstdint>
 
-#include "ui/handlers.h"
+#include "shell/services.h"
 
 namespace game {
 
@@ -13,8 +13,6 @@ namespace game {
 // The program: never returns; the process ends in quit_game with exit status 1.
 int orba1_main(int argc, char** argv);
 [[noreturn]] void main_loop();
-void show_main_menu();
-void clear_screens();
 void init_screens();
 void init_state();
 void fill_random_table();
@@ -26,25 +24,25 @@ inline constexpr int16_t kRandomLimit = 890;  // table entries are 0..889
 
 // --- System menu and confirmations --------------------------------------------------------------
 void system_menu();
-void ask_yes_no();
-void set_arrow_pointer();
-void set_crosshair_pointer();
+// The system menu's and the questions' region handlers.
+void confirm_quit();
+void quit_yes();
+void answer_yes_handler();
 void arrow_for_menu();
 void restore_crosshair();
-int16_t read_button_press();
-int16_t last_press_in(uint16_t x1, uint16_t x2, uint16_t y1, uint16_t y2);
-void check_corner_click();
 
 void clear_system_menu_area();
 void clear_yes_no_area();
 void clear_quit_question_area();
 void clear_story_area();
 void clear_lower_left_box();
-void clear_play_area();
-// The graphics view port set to the rectangle with area colour 0 and no border, then cleared.
-void clear_graphics_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 
 // --- Scenes -------------------------------------------------------------------------------------
+// The main menu's region handlers (with the casino's run_horse_race and quit_game).
+void scene_preview();
+void scene_shooting();
+void scene_casino();
+void scene_staff();
 void shooting_series();
 // Starts the scroll viewer through the command processor and waits for it.
 void run_viewer(const char* command_line);

@@ -14,8 +14,8 @@
 #include "screen/timing.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
+#include "shell/windows.h"
 #include "sound/music.h"
-#include "ui/game_windows.h"
 #include "ui/window.h"
 
 namespace game {

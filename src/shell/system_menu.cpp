@@ -7,7 +7,7 @@
 #include "screen/timing.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
-#include "ui/game_windows.h"
+#include "shell/windows.h"
 #include "ui/window.h"
 
 namespace game {

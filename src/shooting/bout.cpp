@@ -3,13 +3,13 @@
 // appearance's ticks into shot_clock, and the standoff ends when the gunman fires.
 #include <array>
 
-#include "casino/random.h"
+#include "casino/draw_random.h"
 #include "scenario/text_window.h"
 #include "screen/graphics.h"
 #include "screen/mouse.h"
 #include "screen/text.h"
 #include "screen/timing.h"
-#include "shell/shell.h"
+#include "shell/services.h"
 #include "shell/state/game_state.h"
 #include "shooting/gallery.h"
 #include "sound/music.h"

@@ -1,10 +1,19 @@
-#include "shooting/flash.h"
+#include "shooting/flash_screen.h"
+
+#include <cstdint>
 
 #include "picture/picture.h"
 #include "screen/timing.h"
 #include "shell/state/game_state.h"
 
 namespace game {
+
+namespace {
+
+constexpr int16_t kFlashPalette = 7;
+constexpr uint16_t kFlashTicks = 5;
+
+}  // namespace
 
 void flash_screen() {
     const int16_t remembered = gs.palette_choice;

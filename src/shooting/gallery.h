@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "shooting/flash.h"
+#include "shooting/flash_screen.h"
 
 namespace game {
 

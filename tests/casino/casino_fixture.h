@@ -24,7 +24,6 @@
 #include "support/scratch_dir.h"
 #include "support/shell_start.h"
 #include "support/test_machine.h"
-#include "ui/game_windows.h"
 #include "ui/window.h"
 
 namespace game::testing {

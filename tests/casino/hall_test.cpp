@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include "casino/casino.h"
+#include "casino/windows.h"
 #include "casino_fixture.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
-#include "ui/game_windows.h"
+#include "shell/windows.h"
 #include "ui/window.h"
 
 namespace game::testing {

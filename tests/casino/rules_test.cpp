@@ -7,11 +7,11 @@
 #include <string>
 
 #include "casino/casino.h"
+#include "casino/windows.h"
 #include "casino_fixture.h"
 #include "scenario/text_window.h"
 #include "screen/text.h"
 #include "shell/state/game_state.h"
-#include "ui/game_windows.h"
 #include "ui/input.h"
 
 namespace game::testing {

@@ -4,8 +4,9 @@
 #include <cmath>
 
 #include "casino/casino.h"
+#include "casino/windows.h"
 #include "game_data.h"
-#include "ui/game_windows.h"
+#include "shell/windows.h"
 
 namespace {
 

@@ -30,12 +30,11 @@
 #include <thread>
 #include <vector>
 
+#include "casino/casino.h"
 #include "host/headless_host.h"
 #include "machine/machine.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
-#include "ui/game_windows.h"
-#include "ui/handlers.h"
 #include "ui/input.h"
 #include "ui/window.h"
 

@@ -14,11 +14,11 @@
 #include "screen/text.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
+#include "shell/windows.h"
 #include "support/player.h"
 #include "support/scratch_dir.h"
 #include "support/shell_start.h"
 #include "support/test_machine.h"
-#include "ui/game_windows.h"
 #include "ui/window.h"
 
 namespace game {

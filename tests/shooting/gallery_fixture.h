@@ -23,7 +23,6 @@
 #include "support/scratch_dir.h"
 #include "support/shell_start.h"
 #include "support/test_machine.h"
-#include "ui/game_windows.h"
 #include "ui/input.h"
 
 namespace game::testing {

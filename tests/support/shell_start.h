@@ -11,7 +11,7 @@
 #include "screen/text.h"
 #include "shell/shell.h"
 #include "shell/state/game_state.h"
-#include "ui/game_windows.h"
+#include "shell/windows.h"
 #include "ui/input.h"
 #include "ui/window.h"
 

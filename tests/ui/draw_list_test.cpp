@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "screen/graphics.h"
+#include "shell/windows.h"
 #include "ui/decoration.h"
-#include "ui/game_windows.h"
 #include "ui_fixture.h"
 
 namespace game {

@@ -7,7 +7,7 @@
 #include "host/dump.h"
 #include "machine/renderer.h"
 #include "screen/graphics.h"
-#include "ui/game_windows.h"
+#include "shell/windows.h"
 #include "ui_fixture.h"
 
 namespace game {

@@ -1,8 +1,8 @@
 // The window loop, click regions and input codes, driven with real key and mouse input.
 #include <vector>
 
+#include "shell/windows.h"
 #include "ui/decoration.h"
-#include "ui/game_windows.h"
 #include "ui/input.h"
 #include "ui/items.h"
 #include "ui_fixture.h"
