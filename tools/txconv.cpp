@@ -3,7 +3,7 @@
 //   txconv to-scr SOURCE.txt OUT.scr    txconv from-scr IN.scr OUT.txt
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <exception>
 #include <string>
 
 #include "output/output_file.h"
@@ -12,14 +12,23 @@
 
 namespace {
 
-bool read_file(const char* path, std::string& out) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
-    in.seekg(0, std::ios::end);
-    out.resize(static_cast<size_t>(in.tellg()));
-    in.seekg(0);
-    in.read(out.data(), static_cast<std::streamsize>(out.size()));
-    return static_cast<bool>(in);
+int convert_file(txconv::Output (*convert)(std::string_view), const char* in, const char* to) {
+    std::string input;
+    if (const auto error = output::read_file(in, input)) {
+        std::fprintf(stderr, "txconv: %s\n", error->c_str());
+        return 1;
+    }
+    const txconv::Output out = convert(input);
+    for (const auto& w : out.warnings) std::fprintf(stderr, "%s\n", txconv::format(in, w, false).c_str());
+    if (out.error) {
+        std::fprintf(stderr, "%s\n", txconv::format(in, *out.error, true).c_str());
+        return 1;
+    }
+    if (const auto error = output::write_file(to, *out.bytes)) {
+        std::fprintf(stderr, "txconv: %s\n", error->c_str());
+        return 1;
+    }
+    return 0;
 }
 
 }  // namespace
@@ -39,20 +48,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "txconv: unknown conversion '%s'\n", argv[1]);
         return 2;
     }
-    std::string input;
-    if (!read_file(argv[2], input)) {
-        std::fprintf(stderr, "txconv: cannot read %s\n", argv[2]);
+    try {
+        return convert_file(convert, argv[2], argv[3]);
+    } catch (const std::exception& e) {  // out of memory, at worst
+        std::fprintf(stderr, "txconv: %s: %s\n", argv[2], e.what());
         return 1;
     }
-    const txconv::Output out = convert(input);
-    for (const auto& w : out.warnings) std::fprintf(stderr, "%s\n", txconv::format(argv[2], w, false).c_str());
-    if (out.error) {
-        std::fprintf(stderr, "%s\n", txconv::format(argv[2], *out.error, true).c_str());
-        return 1;
-    }
-    if (const auto error = output::write_file(argv[3], *out.bytes)) {
-        std::fprintf(stderr, "txconv: %s\n", error->c_str());
-        return 1;
-    }
-    return 0;
 }

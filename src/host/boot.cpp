@@ -26,9 +26,12 @@ struct Runtime {
     std::unique_ptr<Machine> machine;
 };
 
+// The status of a program that could not run: its host could not start, or failed under it.
+constexpr int kFailedStatus = 2;
+
 [[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "pc98: %s\n", message.c_str());
-    std::exit(2);
+    std::exit(kFailedStatus);
 }
 
 MachineConfig config_from_env() {
@@ -61,7 +64,9 @@ uint32_t local_time_centis() {
 
 }  // namespace
 
-int run(int argc, char** argv, int (*program)(int, char**)) {
+namespace {
+
+int run_machine(int argc, char** argv, int (*program)(int, char**)) {
     Runtime r;  // the machine goes before its host
     if (const char* link = env(host::kLinkVariable)) {
         int state_fd = -1, socket_fd = -1, depth = 1;
@@ -107,6 +112,24 @@ int run(int argc, char** argv, int (*program)(int, char**)) {
     r.host->on_exit(*r.machine, status);
     set_current_machine(nullptr);
     return status;
+}
+
+}  // namespace
+
+int run(int argc, char** argv, int (*program)(int, char**)) {
+    // Whatever went wrong below (no memory for the machine, a link that is not one, a service
+    // that ran out of room) ends the program with its reason, never in std::terminate.
+    const std::string name = std::filesystem::path(argc > 0 ? argv[0] : "pc98").filename().string();
+    try {
+        return run_machine(argc, argv, program);
+    } catch (const std::exception& e) {
+        set_current_machine(nullptr);
+        std::fprintf(stderr, "%s: %s\n", name.c_str(), e.what());
+    } catch (...) {
+        set_current_machine(nullptr);
+        std::fprintf(stderr, "%s: stopped by an unknown error\n", name.c_str());
+    }
+    return kFailedStatus;
 }
 
 }  // namespace pc98

@@ -2,10 +2,12 @@
 
 #include <fcntl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -36,12 +38,16 @@ constexpr uint32_t kArenaBase = 0x10000;
 constexpr uint32_t kArenaBytes = 0x30000;
 constexpr uint8_t kMaxDepth = 2;  // the game, and the viewer it starts
 
+[[noreturn]] void fail_with_errno(const std::string& what) {
+    throw std::runtime_error(what + ": " + std::strerror(errno));
+}
+
 MachineState* map_state(int& fd) {
     fd = memfd_create("pc98-machine", MFD_CLOEXEC);
-    if (fd < 0) throw std::runtime_error("memfd_create failed");
-    if (ftruncate(fd, sizeof(MachineState)) != 0) throw std::runtime_error("ftruncate failed");
+    if (fd < 0) fail_with_errno("cannot create the machine's memory");
+    if (ftruncate(fd, sizeof(MachineState)) != 0) fail_with_errno("cannot size the machine's memory");
     void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("mmap failed");
+    if (p == MAP_FAILED) fail_with_errno("cannot map the machine's memory");
     return std::construct_at(static_cast<MachineState*>(p));
 }
 
@@ -68,6 +74,11 @@ Machine::Machine(const MachineConfig& config, Host& host) : host_(&host) {
 }
 
 Machine::Machine(int state_fd, uint8_t depth, Host& host) : state_fd_(state_fd), host_(&host) {
+    // Bounded: a descriptor that is not the parent's state (a file shorter than it) would map,
+    // and the first read past its end would be a SIGBUS.
+    struct stat st {};
+    if (fstat(state_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(sizeof(MachineState)))
+        throw std::runtime_error("descriptor " + std::to_string(state_fd) + " is not a parent's machine state");
     void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, state_fd, 0);
     if (p == MAP_FAILED) throw std::runtime_error("cannot map the parent's machine state");
     state_ = static_cast<MachineState*>(p);

@@ -63,6 +63,25 @@ refused "--dump needs --headless" --dump "$work/f"
 refused "--max-seconds needs --headless" --max-seconds 10
 [ -c /dev/null ] || fail "/dev/null is no longer a device"
 run --max-seconds 31536000 --script "$src/hello.script" --dump "$work/g" -- "$bin/hello98" || fail "a year's limit refused"
+# No exception reaches std::terminate (SIGABRT, status 134): a link that is not one, no
+# descriptor left for the machine's memory. Each ends with its reason and status 2.
+failed_start() {  # EXPECTED-MESSAGE COMMAND...
+  local want=$1 status=0
+  shift
+  "$@" >/dev/null 2>"$work/start.err" || status=$?
+  [ $status -eq 2 ] || fail "$* ended with $status, not 2: $(cat "$work/start.err")"
+  grep -qF -- "$want" "$work/start.err" || fail "$* did not say '$want': $(cat "$work/start.err")"
+  grep -q terminate "$work/start.err" && fail "$* reached std::terminate"
+  true
+}
+failed_start "hello98: descriptor 0 is not a parent's machine state" env PC98_LINK=0,1,1 "$bin/hello98"
+printf 'some bytes\n' >"$work/short_state"
+failed_start "hello98: descriptor 7 is not a parent's machine state" \
+  bash -c 'exec 7<"$1"; PC98_LINK=7,1,1 exec "$2"' state "$work/short_state" "$bin/hello98"
+# The sound log takes the last descriptor, so memfd_create finds none.
+failed_start "hello98: cannot create the machine's memory: Too many open files" \
+  bash -c 'ulimit -n 4; exec "$1" --headless --dump "$2" -- "$3"' limit "$bin/pc98run" "$work/h" "$bin/hello98"
+
 # The program ends with its pc98run: a termination signal is passed on and the program reaped;
 # killed outright, pc98run leaves the program its parent-death signal. The program waits for a
 # script from a FIFO nobody writes, as a hung program would.

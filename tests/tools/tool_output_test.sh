@@ -79,6 +79,16 @@ for entry in "${tools[@]}"; do
   [ $status -ne 0 ] && [ -d "$work/dir_$name" ] || fail "$name wrote over a directory"
 done
 
+# A directory as the input: mmlc and txconv sized their buffer from tellg's -1 and ended in
+# std::terminate (status 134).
+for cmd in "mmlc $work out.o" "txconv to-tx $work out.tx" "piccvt decode $work out.png"; do
+  read -ra words <<<"$cmd"
+  status=0
+  "$bin/${words[0]}" "${words[@]:1}" 2>"$work/err" || status=$?
+  [ $status -eq 1 ] && grep -q 'Is a directory' "$work/err" ||
+    fail "${words[0]} with a directory as input: status $status, $(cat "$work/err")"
+done
+
 # A full file system (a 64 KB tmpfs in a private mount namespace; needs root): the output is
 # smaller than a stream's buffer, so the old tools met the error only at the close they ignored.
 if [ "$(id -u)" -eq 0 ] && unshare -m true 2>/dev/null; then

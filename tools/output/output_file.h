@@ -21,4 +21,8 @@ inline std::optional<std::string> write_file(const std::string& path, std::strin
     return write_file(path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
+// The whole of an input file (a pipe will do) into `bytes`. Empty on success, otherwise why
+// not ("cannot read score.mml: Is a directory").
+std::optional<std::string> read_file(const std::string& path, std::string& bytes);
+
 }  // namespace output

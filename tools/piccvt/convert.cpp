@@ -92,9 +92,9 @@ picture::Palette load_palette(const std::string& spec) {
 }
 
 std::vector<std::uint8_t> read_file(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw std::runtime_error(path + ": cannot open");
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    std::string bytes;
+    if (const auto error = output::read_file(path, bytes)) throw std::runtime_error(*error);
+    return {bytes.begin(), bytes.end()};
 }
 
 void write_file(const std::string& path, std::span<const std::uint8_t> bytes) {
