@@ -78,9 +78,11 @@ failed_start "hello98: descriptor 0 is not a parent's machine state" env PC98_LI
 printf 'some bytes\n' >"$work/short_state"
 failed_start "hello98: descriptor 7 is not a parent's machine state" \
   bash -c 'exec 7<"$1"; PC98_LINK=7,1,1 exec "$2"' state "$work/short_state" "$bin/hello98"
-# The sound log takes the last descriptor, so memfd_create finds none.
+# With only the standard streams open and a limit of 4, the sound log takes the last
+# descriptor, so memfd_create finds none.
 failed_start "hello98: cannot create the machine's memory: Too many open files" \
-  bash -c 'ulimit -n 4; exec "$1" --headless --dump "$2" -- "$3"' limit "$bin/pc98run" "$work/h" "$bin/hello98"
+  bash -c 'for fd in $(ls /proc/$$/fd); do [ "$fd" -gt 2 ] && eval "exec $fd>&-"; done
+           ulimit -n 4; exec "$1" --headless --dump "$2" -- "$3"' limit "$bin/pc98run" "$work/h" "$bin/hello98"
 
 # The program ends with its pc98run: a termination signal is passed on and the program reaped;
 # killed outright, pc98run leaves the program its parent-death signal. The program waits for a
