@@ -21,6 +21,8 @@ class InputQueue {
 public:
     // Where the pointer is now, in frame pixels (only the latest counts at the retrace).
     void pointer(Point at);
+    // Where the pointer goes at the next retrace, when it moves then.
+    std::optional<Point> pending_pointer() const { return pointer_; }
     // A button pressed or released at `at` (0 left, 1 right); every one counts, in order.
     void button(int button, bool down, Point at);
     void key(Machine::Key k, bool shift, bool ctrl);

@@ -16,6 +16,7 @@
 
 #include "host/env.h"
 #include "host/fit.h"
+#include "host/gamepad.h"
 #include "host/input_queue.h"
 #include "host/recorder.h"
 #include "host/screenshot.h"
@@ -162,6 +163,7 @@ struct WindowHost::Impl {
     int display = -1;            // the display the window is on
     int fit_checks = 60;         // retraces in which the window manager may still frame the window
     InputQueue input;            // for the next retrace
+    std::unique_ptr<Gamepads> pads;
     std::unique_ptr<Recorder> recorder;
     bool recording_started = false;
     bool shot_asked = false;     // Alt+S, taken at the next retrace
@@ -175,6 +177,7 @@ struct WindowHost::Impl {
 
     ~Impl() {
         if (audio) SDL_CloseAudioDevice(audio);  // stops the callback before the mixer goes
+        pads.reset();
         if (texture) SDL_DestroyTexture(texture);
         if (renderer) SDL_DestroyRenderer(renderer);
         if (window) SDL_DestroyWindow(window);
@@ -201,6 +204,10 @@ struct WindowHost::Impl {
     void take_screenshot(Machine& m);
     void say(std::string text);
     void retrace_inputs(Machine& m);
+    // The pointer as the machine will have it after the input waiting for the next retrace.
+    Point pointer(const Machine& m) const {
+        return input.pending_pointer().value_or(Point{m.state().mouse.x, m.state().mouse.y});
+    }
     // The audio device plays this machine's music and buzzer.
     void attach(Machine& m) {
         if (!mixer || exited) return;
@@ -301,6 +308,7 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
     }
     SDL_SetTextureScaleMode(w.texture, SDL_ScaleModeNearest);
     SDL_StartTextInput();
+    w.pads = std::make_unique<Gamepads>();
     if (w.open_audio()) {
         w.mixer->set_volume(options.volume);
         w.mixer->set_muted(options.muted);
@@ -502,6 +510,7 @@ void WindowHost::Impl::take_screenshot(Machine& m) {
 // Input reaches the machine at retraces only, at the point of the retrace where a script's does.
 void WindowHost::Impl::retrace_inputs(Machine& m) {
     Recorder* rec = recording(m);
+    if (const auto p = pads->move(pointer(m), real_ns())) input.pointer(*p);
     input.apply(m, rec);
     if (shot_asked) {
         shot_asked = false;
@@ -518,6 +527,7 @@ void WindowHost::Impl::retrace_inputs(Machine& m) {
 }
 
 void WindowHost::Impl::handle(Machine& m, const SDL_Event& e) {
+    if (pads->handle(e, input, pointer(m))) return;
     switch (e.type) {
         case SDL_QUIT: close_asked = true; break;
         case SDL_WINDOWEVENT:

@@ -12,8 +12,13 @@
 //   stop        asks the sound driver to stop
 //   wait:N      lets N retraces pass
 //   run:LINE    starts LINE through the command processor (a child on the same machine)
+//   gamepad     attaches a virtual game controller inside this process (SDL's virtual joystick)
+//               and drives it: prints "where X Y" after each motion, and what the presses give
+//               (as "input" does), then "gamepad done"
 //   time        prints the time of day MS-DOS gives, "time HH:MM:SS.CC"
 //   exit:S      ends with status S (the end of the steps ends with 0)
+#include <SDL.h>
+
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -140,6 +145,100 @@ bool sound_request(Machine& m, uint8_t ah, const std::string& name) {
     return r.al() == 0;
 }
 
+void report_pointer(Machine& m) {
+    Regs r;
+    r.ax = 3;
+    m.int86(0x33, r);
+    say("where " + std::to_string(r.cx) + " " + std::to_string(r.dx));
+}
+
+// What the presses since the last call gave, as "input" reports them.
+void report_presses(Machine& m) {
+    for (int c = read_key_byte(m); c >= 0; c = read_key_byte(m)) {
+        char line[16];
+        std::snprintf(line, sizeof line, "key %02X", c);
+        say(line);
+    }
+    for (uint16_t fn : {uint16_t{5}, uint16_t{7}}) {
+        Regs r;
+        r.ax = fn;
+        m.int86(0x33, r);
+        if (r.bx > 0) say(std::string(fn == 5 ? "click " : "right ") + std::to_string(r.cx) + " " + std::to_string(r.dx));
+    }
+}
+
+void drive_gamepad(Machine& m) {
+    const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    SDL_Joystick* pad = index >= 0 ? SDL_JoystickOpen(index) : nullptr;
+    if (!pad) {
+        say(std::string("no virtual joystick: ") + SDL_GetError());
+        return;
+    }
+    Regs reset;
+    m.int86(0x33, reset);
+    wait_retraces(m, 10);  // the host sees the controller arrive
+    Regs place;            // the pointer where the program puts it: the pad moves it from there
+    place.ax = 4;
+    place.cx = 100;
+    place.dx = 200;
+    m.int86(0x33, place);
+    wait_retraces(m, 1);
+    report_pointer(m);
+    const auto hold_axis = [&](SDL_GameControllerAxis a, int16_t v, uint64_t n) {
+        SDL_JoystickSetVirtualAxis(pad, a, v);
+        wait_retraces(m, n);
+        SDL_JoystickSetVirtualAxis(pad, a, 0);
+        wait_retraces(m, 3);
+        report_pointer(m);
+    };
+    const auto hold_button = [&](SDL_GameControllerButton b, uint64_t n) {
+        SDL_JoystickSetVirtualButton(pad, b, 1);
+        wait_retraces(m, n);
+        SDL_JoystickSetVirtualButton(pad, b, 0);
+        wait_retraces(m, 12);
+    };
+    hold_axis(SDL_CONTROLLER_AXIS_LEFTX, 32767, 28);       // right for half a second
+    hold_axis(SDL_CONTROLLER_AXIS_LEFTY, 3000, 28);        // a stick at rest: nothing
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 1);
+    wait_retraces(m, 28);
+    SDL_JoystickSetVirtualButton(pad, SDL_CONTROLLER_BUTTON_DPAD_DOWN, 0);
+    wait_retraces(m, 3);
+    report_pointer(m);
+    // Left for a second: the second half goes further than the first.
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, -32767);
+    wait_retraces(m, 28);
+    report_pointer(m);
+    wait_retraces(m, 28);
+    SDL_JoystickSetVirtualAxis(pad, SDL_CONTROLLER_AXIS_LEFTX, 0);
+    wait_retraces(m, 3);
+    report_pointer(m);
+    report_presses(m);
+    for (SDL_GameControllerButton b : {SDL_CONTROLLER_BUTTON_A, SDL_CONTROLLER_BUTTON_B, SDL_CONTROLLER_BUTTON_START,
+                                       SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, SDL_CONTROLLER_BUTTON_LEFTSHOULDER,
+                                       SDL_CONTROLLER_BUTTON_X}) {
+        hold_button(b, 2);
+        say(std::string("button ") + SDL_GameControllerGetStringForButton(b));
+        report_presses(m);
+    }
+    // Unplugged and plugged in again.
+    SDL_JoystickClose(pad);
+    SDL_JoystickDetachVirtual(index);
+    wait_retraces(m, 10);
+    const int again = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                                SDL_CONTROLLER_BUTTON_MAX, 0);
+    pad = again >= 0 ? SDL_JoystickOpen(again) : nullptr;
+    if (pad) {
+        wait_retraces(m, 10);
+        hold_button(SDL_CONTROLLER_BUTTON_A, 2);
+        say("button a again");
+        report_presses(m);
+        SDL_JoystickClose(pad);
+        SDL_JoystickDetachVirtual(again);
+    }
+    say("gamepad done");
+}
+
 int probe_main(int argc, char** argv) {
     Machine& m = pc98::machine();
     for (int i = 1; i < argc; ++i) {
@@ -161,6 +260,7 @@ int probe_main(int argc, char** argv) {
         else if (verb == "stop") sound_request(m, 0x02, "");
         else if (verb == "wait") wait_retraces(m, static_cast<uint64_t>(n));
         else if (verb == "run") say("child ended " + std::to_string(game::run_command(arg.c_str())));
+        else if (verb == "gamepad") drive_gamepad(m);
         else if (verb == "time") {
             Regs r;
             r.set_ah(0x2C);

@@ -552,6 +552,47 @@ TEST_F(SdlWindowTest, FastForwardReachesTheSameRequestsSoonerWhileAltFIsHeld) {
     EXPECT_EQ(r2 - r0, 846u);
 }
 
+TEST_F(SdlWindowTest, AGamepadMovesThePointerSmoothlyAndClicksAndPagesWithItsButtons) {
+    // The probe attaches SDL's virtual controller in its own process (it exists nowhere else)
+    // and drives it; it reports where the pointer went and what reached the program.
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:0", "ready", "gamepad"}));
+    std::vector<std::pair<int, int>> at;
+    for (int i = 0; i < 6; ++i) {
+        const auto l = probe_->next("where ", kTimeoutMs);
+        ASSERT_TRUE(l) << "no pointer report; the probe said: " << (probe_->lines().empty() ? "" : probe_->lines().back());
+        int x = 0, y = 0;
+        ASSERT_EQ(std::sscanf(l->c_str(), "where %d %d", &x, &y), 2);
+        at.emplace_back(x, y);
+    }
+    EXPECT_EQ(at[0], std::pair(100, 200)) << "where the program put the pointer";
+    EXPECT_GT(at[1].first - at[0].first, 40) << "the stick pushed right for half a second";
+    EXPECT_LT(at[1].first - at[0].first, 400);
+    EXPECT_EQ(at[1].second, at[0].second);
+    EXPECT_EQ(at[2], at[1]) << "a stick barely off centre moves nothing";
+    EXPECT_GT(at[3].second - at[2].second, 40) << "the d-pad held down";
+    EXPECT_EQ(at[3].first, at[2].first);
+    const int first = at[3].first - at[4].first, second = at[4].first - at[5].first;
+    EXPECT_GT(first, 40);
+    EXPECT_TRUE(second > first || at[5].first == 0) << "no acceleration: " << first << " then " << second;
+    const std::string where = std::to_string(at[5].first) + " " + std::to_string(at[5].second);
+    ASSERT_TRUE(probe_->next("button a", kTimeoutMs));
+    EXPECT_EQ(probe_->next("click ", kTimeoutMs).value_or(""), "click " + where) << "A: the left button";
+    EXPECT_EQ(probe_->next("right ", kTimeoutMs).value_or(""), "right " + where) << "B: the right button";
+    EXPECT_EQ(probe_->next("key ", kTimeoutMs).value_or(""), "key 1B") << "Start: ESC";
+    EXPECT_EQ(probe_->next("key ", kTimeoutMs).value_or(""), "key 0D") << "right shoulder: RETURN";
+    EXPECT_EQ(probe_->next("key ", kTimeoutMs).value_or(""), "key 0D") << "left shoulder: RETURN";
+    ASSERT_TRUE(probe_->next("button x", kTimeoutMs));
+    ASSERT_TRUE(probe_->next("button a again", kTimeoutMs));
+    const auto tail = probe_->next("", kTimeoutMs);
+    EXPECT_EQ(tail.value_or(""), "click " + where) << "a controller plugged in again works";
+    EXPECT_TRUE(probe_->next("gamepad done", kTimeoutMs));
+    // Nothing else reached the program: X is no button of ours.
+    const auto& lines = probe_->lines();
+    const auto x = std::find(lines.begin(), lines.end(), "button x");
+    ASSERT_NE(x, lines.end());
+    EXPECT_EQ(*(x + 1), "button a again");
+}
+
 // The game itself in a window, recorded, and replayed headless by pc98run.
 class SdlRecordedGameTest : public SdlWindowTest {
 protected:
