@@ -398,6 +398,44 @@ TEST(Mml, DetuneShiftsFmAndPsgPitchesByCents) {
     EXPECT_EQ(periods[1], std::lround(3579545 / (32 * 415.305)));
 }
 
+TEST(Mml, VibratoSwingsThePitchFrameByFrameAfterItsDelay) {
+    // a2 at t120 lasts 60 frames; the vibrato starts after 6, swings 50 cents every 12 frames
+    // and ends with the note. The second note has none.
+    const std::vector<Cmd> cmds = commands(compile_ok("A M6,50,12 o4 a2 M0 a2\n"));
+    std::vector<std::pair<uint32_t, double>> pitch;  // channel 1's F-number writes
+    int high = 0;
+    for (const Cmd& c : cmds) {
+        if (c.op != 0x52) continue;
+        if (c.reg == 0xA4) high = c.value;
+        if (c.reg == 0xA0)
+            pitch.push_back({c.sample, ((high & 7) << 8 | c.value) * 7670453.0 / 144.0 / (1 << 20) *
+                                           std::ldexp(1.0, (high >> 3 & 7) - 1)});
+    }
+    ASSERT_EQ(pitch.size(), 1u + 53u + 1u);
+    EXPECT_EQ(pitch[0].first, 0u);
+    EXPECT_EQ(pitch[1].first, 7u * 735);
+    EXPECT_LT(pitch[53].first, static_cast<uint32_t>(kRate));
+    EXPECT_EQ(pitch[54].first, static_cast<uint32_t>(kRate));  // the second note, steady
+    double lo = 1e9, hi = 0;
+    for (size_t i = 1; i < 54; ++i) lo = std::min(lo, pitch[i].second), hi = std::max(hi, pitch[i].second);
+    EXPECT_NEAR(hi, 440.0 * std::pow(2.0, 50 / 1200.0), 0.5);
+    EXPECT_NEAR(lo, 440.0 * std::pow(2.0, -50 / 1200.0), 0.5);
+
+    // The square channels swing their period the same way; a note before the loop point stops
+    // its vibrato there, so that nothing of it repeats with the loop.
+    size_t loop = 0;
+    const std::vector<Cmd> psg = commands(compile_ok("G M0,30,10 o5 a4 L a4\n"), &loop);
+    std::vector<uint32_t> tone_at;
+    for (size_t i = 0; i < psg.size(); ++i)
+        if (psg[i].op == 0x50 && (psg[i].reg & 0xF0) == 0x80) {
+            tone_at.push_back(psg[i].sample);
+            if (psg[i].sample < static_cast<uint32_t>(kRate / 2)) {
+                EXPECT_LT(i, loop);
+            }
+        }
+    EXPECT_EQ(tone_at.size(), 2u * (1 + 29));  // each note: its pitch, then frames 1-29
+}
+
 TEST(Mml, EchoPlaysTheSourceLaterQuieterAndPannedApart) {
     // At t120 a tick is 1/96 s: the echo's key-on comes 24 ticks (0.25 s) after A's.
     const std::vector<Cmd> cmds = commands(compile_ok("#echo C A 24 3 2\nA v13 p1 o4 a8 r8 a8 r8\n"));
@@ -485,6 +523,10 @@ TEST(Mml, MistakesNameTheirLineAndColumn) {
         {"A [c : d : e]2", 1, 3, "only one ':'"},
         {"A c : d", 1, 5, "':' outside a repeat"},
         {"A D101 c", 1, 4, "detune in cents 101 is outside 0-100"},
+        {"J M1,2,3 c", 1, 3, "'M' (vibrato) is for the FM and square channels"},
+        {"A M5 c", 1, 5, "expected ',' and the vibrato's depth"},
+        {"A M5,101,4 c", 1, 6, "vibrato depth in cents 101 is outside 0-100"},
+        {"A M5,10,1 c", 1, 9, "vibrato period in frames 1 is outside 2-255"},
         {"A D c", 1, 4, "expected a detune in cents"},
         {"#echo C A 24 3\nA c\nC d", 1, 2, "channel C already plays"},
         {"#echo C A 24 3\n#echo C B 24 3\nA c\nB c", 2, 2, "channel C already plays"},

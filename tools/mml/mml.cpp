@@ -424,10 +424,18 @@ Lines read_lines(std::string_view source) {
 // ---------------------------------------------------------------------------------------------
 // Stage 2: a channel's MML, parsed and played into tick-timed events
 
+// A note's vibrato, written frame by frame: it starts `delay` frames (1/60 s) after the
+// attack and swings `depth` cents either way once every `period` frames.
+struct VibratoSpec {
+    int delay = 0;
+    int depth = 0;  // 0: none
+    int period = 2;
+};
+
 struct Node {
     enum Kind : uint8_t {
         Note, Rest, Tie, Slur, Octave, OctaveUp, OctaveDown, Length, Tempo, Volume, FineVolume, Gate,
-        Instrument, Pan, NoiseMode, LoopPoint, Repeat, Break, Detune
+        Instrument, Pan, NoiseMode, LoopPoint, Repeat, Break, Detune, Vibrato
     };
     Kind kind = Note;
     Pos pos;
@@ -435,6 +443,7 @@ struct Node {
     int ticks = 0;        // explicit length in ticks, 0 for the default
     int dots = 0;
     std::vector<Node> body;  // a repeat's contents
+    VibratoSpec vibrato;     // for Vibrato
 };
 
 class Parser {
@@ -544,6 +553,21 @@ private:
                     node.value = number("a detune in cents", 0, 100) * (down ? -1 : 1);
                     break;
                 }
+                case 'M': {
+                    if (channel_ == kNoiseChannel) fail(at, "'M' (vibrato) is for the FM and square channels");
+                    node.kind = Node::Vibrato;
+                    node.vibrato.delay = number("a vibrato delay in frames", 0, 255);
+                    if (peek() != ',') {
+                        if (node.vibrato.delay != 0) fail(here(), "expected ',' and the vibrato's depth (M0 turns it off)");
+                        break;
+                    }
+                    ++i_;
+                    node.vibrato.depth = number("a vibrato depth in cents", 0, 100);
+                    if (peek() != ',') fail(here(), "expected ',' and the vibrato's period");
+                    ++i_;
+                    node.vibrato.period = number("a vibrato period in frames", 2, 255);
+                    break;
+                }
                 case 'L': node.kind = Node::LoopPoint; break;
                 case '|': continue;  // bar line, for the reader only
                 case ':':
@@ -597,6 +621,7 @@ struct Event {
     bool legato = false;  // key-on: change the pitch without a new attack
     Pos pos;
     int cents = 0;        // key-on: the channel's detune
+    VibratoSpec vibrato{};  // key-on: the channel's vibrato
 };
 
 struct TempoChange {
@@ -645,6 +670,7 @@ private:
     int default_length_ = kTicksPerQuarter;
     int gate_ = 8;
     int detune_ = 0;  // cents
+    VibratoSpec vibrato_;
     bool slur_ = false;
     int64_t chain_start_ = 0;  // start of the note that began the current legato chain
     Pending pending_;
@@ -653,7 +679,12 @@ private:
 
     void emit(EventKind kind, int value, Pos pos, bool legato = false, std::optional<int64_t> at = {}) {
         if (out_.events.size() >= kMaxEvents) fail(pos, "the score expands to too many events");
-        out_.events.push_back({at.value_or(tick_), kind, value, legato, pos, kind == EventKind::KeyOn ? detune_ : 0});
+        Event e{at.value_or(tick_), kind, value, legato, pos};
+        if (kind == EventKind::KeyOn) {
+            e.cents = detune_;
+            e.vibrato = vibrato_;
+        }
+        out_.events.push_back(e);
     }
 
     int64_t note_length(const Node& n) {
@@ -759,6 +790,7 @@ private:
             case Node::FineVolume: emit(EventKind::SetVolume, 127 - n.value, n.pos); break;
             case Node::Gate: gate_ = n.value; break;
             case Node::Detune: detune_ = n.value; break;
+            case Node::Vibrato: vibrato_ = n.vibrato; break;
             case Node::Instrument: emit(EventKind::SetInstrument, n.value, n.pos); break;
             case Node::Pan: emit(EventKind::SetPan, n.value << 6, n.pos); break;
             case Node::NoiseMode: emit(EventKind::SetNoise, n.value, n.pos); break;
@@ -880,7 +912,8 @@ public:
         std::vector<uint64_t> at(events.size());
         for (size_t i = 0; i < events.size(); ++i) at[i] = tempo.samples(events[i].tick);
         if (is_fm(ch)) {
-            for (size_t i = 0; i < events.size(); ++i) fm_event(ch, events[i], at[i]);
+            for (size_t i = 0; i < events.size(); ++i)
+                fm_event(ch, events[i], at[i], events[i].kind == EventKind::KeyOn ? note_until(events, at, i) : 0);
         } else {
             psg_channel(ch, events, at);
         }
@@ -943,7 +976,42 @@ private:
         write_pan(ch, sample, prio);
     }
 
-    void fm_event(int ch, const Event& e, uint64_t sample) {
+    static long fm_fnum(double f, int block) {
+        return std::lround(f * 144.0 * (1 << 20) / kYm2612Clock / std::ldexp(1.0, block - 1));
+    }
+
+    void fm_pitch(int ch, uint64_t sample, int prio, int block, long fnum) {
+        out_.fm(sample, prio, port(ch), reg(kRegBlockFnumHigh, ch), static_cast<uint8_t>(block << 3 | fnum >> 8));
+        out_.fm(sample, prio, port(ch), reg(kRegFnumLow, ch), static_cast<uint8_t>(fnum & 0xFF));
+    }
+
+    // Until where a key-on's vibrato runs: the channel's next key event, cut at the loop point
+    // for a note before it (so that no write of it repeats with the loop).
+    uint64_t note_until(const std::vector<Event>& events, const std::vector<uint64_t>& at, size_t i) const {
+        uint64_t until = end_sample_;
+        for (size_t j = i + 1; j < events.size(); ++j)
+            if (events[j].kind == EventKind::KeyOn || events[j].kind == EventKind::KeyOff) {
+                until = at[j];
+                break;
+            }
+        if (loop_sample_ && at[i] < *loop_sample_) until = std::min(until, *loop_sample_);
+        return until;
+    }
+
+    // Frame by frame from the vibrato's delay until `until` (not included): `put(sample, ratio)`.
+    template <class Put>
+    static void vibrato_writes(const VibratoSpec& v, uint64_t on, uint64_t until, Put put) {
+        if (v.depth == 0) return;
+        constexpr double kTwoPi = 6.283185307179586;
+        for (uint64_t k = 1;; ++k) {
+            const uint64_t t = on + (static_cast<uint64_t>(v.delay) + k) * kEnvelopeFrame;
+            if (t >= until) return;
+            const double swing = std::sin(kTwoPi * static_cast<double>(k) / v.period);
+            put(t, std::pow(2.0, v.depth * swing / 1200.0));
+        }
+    }
+
+    void fm_event(int ch, const Event& e, uint64_t sample, uint64_t until) {
         const int prio = priority(e.kind);
         FmState& st = fm_[ch];
         switch (e.kind) {
@@ -951,15 +1019,15 @@ private:
                 // F-number for the lowest block that holds the note.
                 const double f = note_frequency(e.value, e.cents);
                 int block = 0;
-                long fnum = 0;
-                for (; block < 8; ++block) {
-                    fnum = std::lround(f * 144.0 * (1 << 20) / kYm2612Clock / std::ldexp(1.0, block - 1));
-                    if (fnum <= 2047) break;
-                }
+                for (; block < 8; ++block)
+                    if (fm_fnum(f, block) <= 2047) break;
                 if (block == 8) fail(e.pos, "note too high for the FM channels (the highest is o8 g+)");
-                out_.fm(sample, prio, port(ch), reg(kRegBlockFnumHigh, ch), static_cast<uint8_t>(block << 3 | fnum >> 8));
-                out_.fm(sample, prio, port(ch), reg(kRegFnumLow, ch), static_cast<uint8_t>(fnum & 0xFF));
+                fm_pitch(ch, sample, prio, block, fm_fnum(f, block));
                 if (!e.legato) out_.fm(sample, prio, 0, kRegKey, static_cast<uint8_t>(0xF0 | key_select(ch)));
+                // The vibrato stays in the note's block, so the pitch moves smoothly.
+                vibrato_writes(e.vibrato, sample, until, [&](uint64_t t, double ratio) {
+                    fm_pitch(ch, t, prio, block, std::min(2047L, fm_fnum(f * ratio, block)));
+                });
                 break;
             }
             case EventKind::KeyOff: out_.fm(sample, prio, 0, kRegKey, key_select(ch)); break;
@@ -1014,11 +1082,19 @@ private:
                     if (ch == kNoiseChannel) {
                         if (!e.legato) out_.psg(at[i], prio, static_cast<uint8_t>(0xE0 | noise));
                     } else {
-                        const long period = std::lround(kSn76489Clock / (32.0 * note_frequency(e.value, e.cents)));
+                        const double f = note_frequency(e.value, e.cents);
+                        const long period = std::lround(kSn76489Clock / (32.0 * f));
                         if (period > 1023) fail(e.pos, "note too low for the PSG channels (the lowest is o2 a)");
                         if (period < 1) fail(e.pos, "note too high for the PSG channels");
-                        out_.psg(at[i], prio, static_cast<uint8_t>(0x80 | chip_ch << 5 | (period & 0x0F)));
-                        out_.psg(at[i], prio, static_cast<uint8_t>(period >> 4 & 0x3F));
+                        const auto tone = [&](uint64_t t, long p) {
+                            p = std::clamp(p, 1L, 1023L);
+                            out_.psg(t, prio, static_cast<uint8_t>(0x80 | chip_ch << 5 | (p & 0x0F)));
+                            out_.psg(t, prio, static_cast<uint8_t>(p >> 4 & 0x3F));
+                        };
+                        tone(at[i], period);
+                        vibrato_writes(e.vibrato, at[i], note_until(events, at, i), [&](uint64_t t, double ratio) {
+                            tone(t, std::lround(kSn76489Clock / (32.0 * f * ratio)));
+                        });
                     }
                     if (e.legato) break;
                     // The envelope runs until the key-off, its release until the next attack.
