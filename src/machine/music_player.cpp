@@ -269,7 +269,10 @@ void MusicPlayer::render_ahead(std::stop_token stop) {
     setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
     pthread_setname_np(pthread_self(), "music ahead");  // last: named, it is settled
     std::unique_lock lock(mutex_);
-    while (ahead_wake_.wait(lock, stop, [this] { return wants_ahead(); })) {
+    // The wait returns its predicate once a stop is asked for: with a loop still to emulate
+    // that is true, so the stop is checked here too, or the player's end would wait for the
+    // whole loop (seconds of a long tune).
+    while (ahead_wake_.wait(lock, stop, [this] { return wants_ahead(); }) && !stop.stop_requested()) {
         extend(loop_, kAheadSamples);
         lock.unlock();
         std::this_thread::yield();  // the device's turn, if it waits
