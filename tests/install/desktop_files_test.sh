@@ -23,9 +23,13 @@ for size in 16 22 24 32 48 64 128 256; do
 done
 [ -f "$prefix/share/icons/hicolor/scalable/apps/orba1.svg" ] || fail "no scalable icon"
 
-# A manual page for the launcher, kavel2 and every program in bin/, each free of warnings.
-pages=("$prefix/share/man/man6/orba1.6.gz" "$prefix/share/man/man6/kavel2.6.gz")
-for program in "$prefix"/bin/*; do pages+=("$prefix/share/man/man1/${program##*/}.1.gz"); done
+# A manual page for kavel2 and every program in games/ (the launcher in section 6, the harness
+# and the tools in 1), each free of warnings.
+pages=("$prefix/share/man/man6/kavel2.6.gz")
+for program in "$prefix"/games/*; do
+  name=${program##*/}
+  if [ "$name" = orba1 ]; then pages+=("$prefix/share/man/man6/orba1.6.gz"); else pages+=("$prefix/share/man/man1/$name.1.gz"); fi
+done
 for page in "${pages[@]}"; do
   [ -f "$page" ] || fail "no manual page $page"
   warnings=$(LC_ALL=C.UTF-8 MANWIDTH=80 man --warnings -E UTF-8 -l "$page" 2>&1 >/dev/null) || fail "man $page failed: $warnings"

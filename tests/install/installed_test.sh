@@ -14,13 +14,13 @@ mkdir "$work/tmp" "$work/cwd"
 # The launcher's temporary directories go here, so that the test sees every one of them.
 export TMPDIR=$work/tmp
 cd "$work/cwd"
-run() { "$prefix/bin/pc98run" --headless --max-seconds 600 "$@"; }
+run() { "$prefix/games/pc98run" --headless --max-seconds 600 "$@"; }
 status_of() { local s=0; "$@" >"$work/out.txt" 2>&1 || s=$?; echo $s; }
 no_leftovers() { [ -z "$(ls -A "$work/tmp")" ] || fail "$1: the launcher left $(ls "$work/tmp") behind"; }
 strip_spaces() { LC_ALL=C sed -E 's/( |　)+//g'; }
 
 # The layout, and one version everywhere.
-for f in games/orba1 lib/games/orba1/orba1 lib/games/orba1/kavel2 bin/pc98run bin/piccvt bin/mmlc bin/txconv; do
+for f in games/orba1 lib/games/orba1/orba1 lib/games/orba1/kavel2 games/pc98run games/piccvt games/mmlc games/txconv; do
   [ -x "$prefix/$f" ] || fail "$f is not installed"
 done
 for p in orba1 kavel2; do
@@ -28,7 +28,7 @@ for p in orba1 kavel2; do
     fail "share/games/orba1/$p is not a relative link to the program"
 done
 [ -f "$prefix/share/games/orba1/m_menu1.pex" ] || fail "no data in share/games/orba1"
-for p in games/orba1 bin/pc98run bin/piccvt bin/mmlc bin/txconv; do
+for p in games/orba1 games/pc98run games/piccvt games/mmlc games/txconv; do
   [ "$("$prefix/$p" --version)" = "${p##*/} $version" ] || fail "$p --version: $("$prefix/$p" --version)"
 done
 "$prefix/games/orba1" --help | grep -q -- '--data DIR' || fail "--help does not describe --data"
@@ -36,7 +36,7 @@ s=$(status_of "$prefix/games/orba1" --frobnicate)
 [ "$s" = 2 ] && grep -q 'unknown argument' "$work/out.txt" || fail "an unknown argument gave status $s"
 
 # The preview from the main menu: its pages, then kavel2's scroll.
-"$prefix/bin/txconv" from-scr "$prefix/share/games/orba1/yokoku.scr" "$work/yokoku.txt"
+"$prefix/games/txconv" from-scr "$prefix/share/games/orba1/yokoku.scr" "$work/yokoku.txt"
 strip_spaces < "$work/yokoku.txt" > "$work/yokoku.stripped"
 {
   printf 'wait 260\nshot menu\nclick 346 174\n'
@@ -113,7 +113,7 @@ no_leftovers "--data with unsafe entries"
 
 # A signal to the launcher ends the game and removes the links. (The game, left alone at its
 # main menu, would run for minutes of wall time.)
-"$prefix/bin/pc98run" --headless --max-seconds 20000000 -- "$prefix/games/orba1" --data "$data" >/dev/null 2>&1 &
+"$prefix/games/pc98run" --headless --max-seconds 20000000 -- "$prefix/games/orba1" --data "$data" >/dev/null 2>&1 &
 harness=$!
 children() { tr -s " " "\n" 2>/dev/null <"/proc/$1/task/$1/children" | grep . || true; }
 launcher='' game=''
