@@ -87,7 +87,8 @@ std::optional<Point> Gamepads::move(Point pointer, uint64_t real_ns) {
     if (pads_.empty()) return std::nullopt;
     // The strongest push of any pad's left stick and d-pad, each direction on its own.
     double x = 0, y = 0;
-    for (const auto& [id, pad] : pads_) {
+    for (const auto& entry : pads_) {
+        SDL_GameController* pad = entry.second;  // clang 14 cannot capture a structured binding
         const auto axis = [&](SDL_GameControllerAxis a) { return SDL_GameControllerGetAxis(pad, a) / 32767.0; };
         const auto button = [&](SDL_GameControllerButton b) { return SDL_GameControllerGetButton(pad, b) != 0; };
         const double px = std::clamp(axis(SDL_CONTROLLER_AXIS_LEFTX) + button(SDL_CONTROLLER_BUTTON_DPAD_RIGHT) -
