@@ -63,6 +63,17 @@ preview() {
 }
 preview installed "$prefix/games/orba1"
 
+# Started by hand in the game directory, the game runs as there; from elsewhere it says that the
+# current directory is not its own.
+printf 'wait 300\nshot menu\nclick 490 280\n' > "$work/menu.script"
+s=$(cd "$prefix/share/games/orba1" && status_of run --script "$work/menu.script" --dump "$work/by-hand" -- ./orba1)
+[ "$s" = 1 ] && grep -q 'play or_main.o accepted' "$work/by-hand/sound.log" ||
+  fail "started by hand in the game directory: status $s, no main-menu music"
+printf 'wait 50\nshot message\n' > "$work/message.script"
+s=$(status_of run --script "$work/message.script" --dump "$work/by-path" -- "$prefix/lib/games/orba1/orba1")
+[ "$s" = 1 ] && grep -qF 'カレントディレクトリにＯＲＢＡ１．ＥＸＥがありません' "$work/by-path/message.txt" ||
+  fail "started by path from elsewhere: status $s, no directory message"
+
 # Moved: the launcher finds its game directory relative to itself, also through a link to it.
 mkdir "$work/moved" "$work/bin"
 cp -a "$prefix/." "$work/moved/"
