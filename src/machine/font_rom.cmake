@@ -1,6 +1,6 @@
 # The character generator ROM: the Shinonome bitmap fonts (Debian package xfonts-shinonome) are
 # unpacked and converted to BDF with pcf2bdf, then bdf2rom (tools/) writes the flat image, which
-# font_rom_blob.S embeds. Defines pc98_font_rom and pc98_text_codec; include()d by the machine's
+# font_rom_source.cmake turns into a C++ array. Defines pc98_font_rom and pc98_text_codec; include()d by the machine's
 # CMakeLists, or by a test folder before that exists.
 
 include_guard(GLOBAL)
@@ -36,15 +36,17 @@ add_custom_command(
   DEPENDS bdf2rom ${_font_bdfs}
   COMMENT "Building the font ROM image"
   VERBATIM)
-add_custom_target(pc98_font_rom_image DEPENDS ${_font_gen_dir}/font.rom)
+add_custom_command(
+  OUTPUT ${_font_gen_dir}/font_rom_image.cpp
+  COMMAND ${CMAKE_COMMAND} -DIN=${_font_gen_dir}/font.rom -DOUT=${_font_gen_dir}/font_rom_image.cpp
+          -P ${CMAKE_CURRENT_LIST_DIR}/font_rom_source.cmake
+  DEPENDS ${_font_gen_dir}/font.rom ${CMAKE_CURRENT_LIST_DIR}/font_rom_source.cmake
+  COMMENT "Writing the font ROM image as C++"
+  VERBATIM)
 
 add_library(pc98_font_rom STATIC
   ${CMAKE_CURRENT_LIST_DIR}/font_rom.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/font_rom_blob.S)
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/font_rom_blob.S PROPERTIES
-  OBJECT_DEPENDS ${_font_gen_dir}/font.rom
-  INCLUDE_DIRECTORIES ${_font_gen_dir})
-add_dependencies(pc98_font_rom pc98_font_rom_image)
+  ${_font_gen_dir}/font_rom_image.cpp)
 target_link_libraries(pc98_font_rom PUBLIC project_options)
 
 add_library(pc98_text_codec STATIC ${CMAKE_CURRENT_LIST_DIR}/cp932.cpp)

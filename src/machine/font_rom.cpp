@@ -2,10 +2,6 @@
 
 #include <array>
 
-// Defined in font_rom_blob.S around the image that bdf2rom wrote.
-extern "C" const uint8_t pc98_font_rom_image[];
-extern "C" const uint32_t pc98_font_rom_size;
-
 namespace pc98::font {
 namespace {
 
@@ -15,14 +11,9 @@ bool valid_jis_byte(unsigned b) { return b >= 0x21 && b <= 0x7E; }
 
 }  // namespace
 
-std::span<const uint8_t> rom_image() { return {pc98_font_rom_image, pc98_font_rom_size}; }
-
 std::span<const uint8_t, kAnkPatternBytes> ank(uint8_t code) {
-    const std::span<const uint8_t> rom = rom_image();
-    const std::size_t offset = kAnkOffset + std::size_t{code} * kAnkPatternBytes;
-    // Bounded: an image shorter than the layout (a broken build) reads as blank, never past its end.
-    if (offset + kAnkPatternBytes > rom.size()) return std::span(kBlank).first<kAnkPatternBytes>();
-    return rom.subspan(offset).first<kAnkPatternBytes>();
+    // The image has the layout's size (the generated array asserts it), so every code lies inside.
+    return rom_image().subspan(kAnkOffset + std::size_t{code} * kAnkPatternBytes).first<kAnkPatternBytes>();
 }
 
 std::span<const uint8_t, kKanjiPatternBytes> kanji(uint16_t jis) {
@@ -30,10 +21,7 @@ std::span<const uint8_t, kKanjiPatternBytes> kanji(uint16_t jis) {
     const unsigned second = jis & 0xFFu;
     if (!valid_jis_byte(first) || !valid_jis_byte(second)) return kBlank;
     const std::size_t index = (first - 0x21) * kJisRowCount + (second - 0x21);
-    const std::size_t offset = kKanjiOffset + index * kKanjiPatternBytes;
-    const std::span<const uint8_t> rom = rom_image();
-    if (offset + kKanjiPatternBytes > rom.size()) return kBlank;
-    return rom.subspan(offset).first<kKanjiPatternBytes>();
+    return rom_image().subspan(kKanjiOffset + index * kKanjiPatternBytes).first<kKanjiPatternBytes>();
 }
 
 bool is_half_width(uint16_t jis) {

@@ -1,18 +1,14 @@
 #include "machine/machine.h"
 
-#include <fcntl.h>
-#include <sys/mman.h>
-#include <sys/stat.h>
-#include <time.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <stdexcept>
+
+#include "platform/clock.h"
+#include "platform/memory.h"
 
 namespace pc98 {
 
@@ -38,17 +34,10 @@ constexpr uint32_t kArenaBase = 0x10000;
 constexpr uint32_t kArenaBytes = 0x30000;
 constexpr uint8_t kMaxDepth = 2;  // the game, and the viewer it starts
 
-[[noreturn]] void fail_with_errno(const std::string& what) {
-    throw std::runtime_error(what + ": " + std::strerror(errno));
-}
-
 MachineState* map_state(int& fd) {
-    fd = memfd_create("pc98-machine", MFD_CLOEXEC);
-    if (fd < 0) fail_with_errno("cannot create the machine's memory");
-    if (ftruncate(fd, sizeof(MachineState)) != 0) fail_with_errno("cannot size the machine's memory");
-    void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0);
-    if (p == MAP_FAILED) fail_with_errno("cannot map the machine's memory");
-    return std::construct_at(static_cast<MachineState*>(p));
+    const platform::SharedMapping mapping = platform::create_shared_mapping("pc98-machine", sizeof(MachineState));
+    fd = mapping.fd;
+    return std::construct_at(static_cast<MachineState*>(mapping.address));
 }
 
 }  // namespace
@@ -76,15 +65,14 @@ Machine::Machine(const MachineConfig& config, Host& host) : host_(&host) {
 Machine::Machine(int state_fd, uint8_t depth, Host& host) : state_fd_(state_fd), host_(&host) {
     // Bounded: a descriptor that is not the parent's state (a file shorter than it) would map,
     // and the first read past its end would be a SIGBUS.
-    struct stat st {};
-    if (fstat(state_fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size != static_cast<off_t>(sizeof(MachineState)))
+    if (!platform::is_shared_mapping_of(state_fd, sizeof(MachineState)))
         throw std::runtime_error("descriptor " + std::to_string(state_fd) + " is not a parent's machine state");
-    void* p = mmap(nullptr, sizeof(MachineState), PROT_READ | PROT_WRITE, MAP_SHARED, state_fd, 0);
-    if (p == MAP_FAILED) throw std::runtime_error("cannot map the parent's machine state");
+    void* p = platform::map_shared(state_fd, sizeof(MachineState));
+    if (p == nullptr) throw std::runtime_error("cannot map the parent's machine state");
     state_ = static_cast<MachineState*>(p);
     if (state_->magic != kStateMagic || state_->size != sizeof(MachineState))
         throw std::runtime_error("the parent's machine state does not match this program");
-    fcntl(state_fd, F_SETFD, FD_CLOEXEC);
+    platform::set_inherited(state_fd, false);
     depth = std::clamp<uint8_t>(depth, 1, kMaxDepth);
     depth_ = depth;
     code_segment_ = static_cast<uint16_t>(kProgramCodeSegment + depth * 0x100);
@@ -96,8 +84,8 @@ Machine::Machine(int state_fd, uint8_t depth, Host& host) : state_fd_(state_fd),
 Machine::~Machine() {
     if (g_current == this) g_current = nullptr;
     if (owns_state_) std::destroy_at(state_);
-    munmap(state_, sizeof(MachineState));
-    close(state_fd_);
+    platform::unmap(state_, sizeof(MachineState));
+    platform::close_descriptor(state_fd_);
 }
 
 void Machine::init_fresh(const MachineConfig& config) {
@@ -394,11 +382,7 @@ void Machine::note_poll() {
 }
 
 namespace {
-int64_t monotonic_ns() {
-    timespec ts{};
-    clock_gettime(CLOCK_MONOTONIC, &ts);
-    return int64_t{ts.tv_sec} * 1'000'000'000 + ts.tv_nsec;
-}
+using platform::monotonic_ns;
 constexpr uint64_t kMaxLagNs = 250'000'000;
 }  // namespace
 

@@ -1,23 +1,20 @@
 #include "machine/music_player.h"
 
 #include <gme/gme.h>
-#include <pthread.h>
-#include <sched.h>
-#include <sys/resource.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
+
+#include "platform/files.h"
+#include "platform/thread.h"
 
 namespace pc98 {
 
 namespace {
 
 // Music files are small; a larger file is not one of them.
-constexpr std::uintmax_t kMaxMusicBytes = 16u << 20;
+constexpr size_t kMaxMusicBytes = 16u << 20;
 
 constexpr size_t kVgmHeaderBytes = 0x40;
 constexpr uint32_t kMinChipClock = 1'000'000, kMaxChipClock = 10'000'000;
@@ -100,14 +97,7 @@ uint64_t tune_key(std::span<const uint8_t> data, int rate) {
 }  // namespace
 
 std::vector<uint8_t> read_music_file(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(path, ec)) return {};
-    const std::uintmax_t size = std::filesystem::file_size(path, ec);
-    if (ec || size == 0 || size > kMaxMusicBytes) return {};
-    std::vector<uint8_t> data(static_cast<size_t>(size));
-    std::ifstream in(path, std::ios::binary);
-    if (!in.read(reinterpret_cast<char*>(data.data()), static_cast<std::streamsize>(data.size()))) return {};
-    return data;
+    return platform::read_whole_file(path.c_str(), kMaxMusicBytes);
 }
 
 MusicPlayer::Loop MusicPlayer::plan_loop(std::span<const uint8_t> data, int rate) {
@@ -264,10 +254,7 @@ void MusicPlayer::render_ahead(std::stop_token stop) {
     // Below the program and the device: on a busy machine this waits, and render() catches up.
     // The thread is started from the device's, whose raised priority (or real-time policy) it
     // would otherwise inherit.
-    const sched_param batch{};
-    pthread_setschedparam(pthread_self(), SCHED_BATCH, &batch);
-    setpriority(PRIO_PROCESS, static_cast<id_t>(gettid()), 10);
-    pthread_setname_np(pthread_self(), "music ahead");  // last: named, it is settled
+    platform::make_background_thread("music ahead");
     std::unique_lock lock(mutex_);
     // The wait returns its predicate once a stop is asked for: with a loop still to emulate
     // that is true, so the stop is checked here too, or the player's end would wait for the

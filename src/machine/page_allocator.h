@@ -3,10 +3,10 @@
 // loops), which malloc would keep in its heap once its mmap threshold has risen past them.
 #pragma once
 
-#include <sys/mman.h>
-
 #include <cstddef>
 #include <new>
+
+#include "platform/memory.h"
 
 namespace pc98 {
 
@@ -21,11 +21,11 @@ struct PageAllocator {
     T* allocate(size_t n) {
         if (n > static_cast<size_t>(-1) / sizeof(T)) throw std::bad_array_new_length();
         // Pages the program never writes are never given memory.
-        void* p = mmap(nullptr, bytes(n), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-        if (p == MAP_FAILED) throw std::bad_alloc();
+        void* p = platform::map_pages(bytes(n));
+        if (p == nullptr) throw std::bad_alloc();
         return static_cast<T*>(p);
     }
-    void deallocate(T* p, size_t n) noexcept { munmap(p, bytes(n)); }
+    void deallocate(T* p, size_t n) noexcept { platform::unmap(p, bytes(n)); }
 
     static size_t bytes(size_t n) { return n == 0 ? 1 : n * sizeof(T); }  // a mapping is never empty
 

@@ -11,6 +11,7 @@
 #include "picture/lzss.h"
 #include "picture/picture_file.h"
 #include "picture/standard_palette.h"
+#include "platform/files.h"
 #include "scenario/text_window.h"
 #include "screen/command.h"
 #include "screen/graphics.h"
@@ -48,7 +49,7 @@ constexpr const char* kCannotReopenMessage =
 
 struct File {
     std::FILE* f = nullptr;
-    explicit File(const char* name, const char* mode = "rb") : f(std::fopen(name, mode)) {}
+    explicit File(const char* name) : f(pc98::platform::open_for_reading(name)) {}
     ~File() { close(); }
     File(const File&) = delete;
     File& operator=(const File&) = delete;

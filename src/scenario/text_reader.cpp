@@ -1,12 +1,10 @@
 #include "scenario/text_reader.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cstring>
 #include <string>
 
+#include "platform/files.h"
 #include "scenario/text_window.h"
 #include "screen/text.h"
 #include "shell/state/game_state.h"
@@ -43,17 +41,9 @@ size_t read_chunk(std::FILE* f, char* buf, size_t size) {
     return n;
 }
 
-// A directory is found by the search but does not open as a file, as on MS-DOS.
-std::FILE* open_as_file(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");  // text-mode translation is read_chunk's
-    if (f == nullptr) return nullptr;
-    struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
-        return nullptr;
-    }
-    return f;
-}
+// Binary: text-mode translation is read_chunk's. A directory is found by the search but does
+// not open as a file, as on MS-DOS.
+std::FILE* open_as_file(const char* path) { return pc98::platform::open_for_reading(path); }
 
 }  // namespace
 
@@ -67,12 +57,11 @@ bool find_in_current_directory(const char* name, char* out, size_t out_bytes) {
     if (out_bytes == 0) return false;
     out[0] = '\0';
     if (name == nullptr || name[0] == '\0' || std::strchr(name, '/') != nullptr) return false;
-    std::string path(kTextPathBytes, '\0');
-    if (::getcwd(path.data(), path.size()) == nullptr) return false;
-    path.resize(std::strlen(path.c_str()));
-    if (path.empty() || path.back() != '/') path += '/';
+    std::string path = pc98::platform::current_directory();
+    if (path.empty()) return false;
+    if (path.back() != '/') path += '/';
     path += name;
-    if (::access(path.c_str(), F_OK) != 0) return false;
+    if (!pc98::platform::exists(path.c_str())) return false;
     // Bounded: a path longer than the buffer counts as not found rather than overrunning it.
     if (path.size() + 1 > out_bytes) return false;
     std::memcpy(out, path.c_str(), path.size() + 1);

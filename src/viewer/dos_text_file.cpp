@@ -1,6 +1,6 @@
 #include "viewer/dos_text_file.h"
 
-#include <sys/stat.h>
+#include "platform/files.h"
 
 namespace game {
 
@@ -9,11 +9,7 @@ constexpr int kNoByte = -2;
 constexpr int kCtrlZ = 0x1A;
 }  // namespace
 
-DosTextFile::DosTextFile(const char* name) : file_(std::fopen(name, "rb")) {
-    // A directory opens here but not on MS-DOS.
-    struct stat st {};
-    if (file_ && (::fstat(::fileno(file_), &st) != 0 || S_ISDIR(st.st_mode))) close();
-}
+DosTextFile::DosTextFile(const char* name) : file_(pc98::platform::open_for_reading(name)) {}
 
 DosTextFile::~DosTextFile() { close(); }
 

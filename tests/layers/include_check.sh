@@ -3,10 +3,11 @@
 # stays in its own subsystem, except through the declared cross-subsystem interfaces below.
 #   include_check.sh SRC_DIR      (exit 0 when clean; each offending line is printed)
 #
-# Bottom to top: the machine; the screen library; the shared game state; the window engine;
+# Bottom to top: the operating system's calls (platform); the machine; the screen library; the shared game state; the window engine;
 # the scenario text; pictures and sound; the casino and the shooting gallery; the shell. The
 # viewer is a program of its own over the screen library. The hosts sit beside the machine:
-# only the programs' main.cpp files include them, and no game file includes SDL.
+# only the programs' main.cpp files include them, and no game file includes SDL. Headers of the
+# operating system itself belong to the platform layer and the hosts.
 set -euo pipefail
 src=${1:?usage: include_check.sh SRC_DIR}
 
@@ -21,8 +22,9 @@ interfaces=(
 subsystem() { case $1 in shell/state/*) echo state ;; *) echo "${1%%/*}" ;; esac; }
 layer() {
   case $1 in
-    machine) echo 0 ;; screen) echo 1 ;; state) echo 2 ;; ui) echo 3 ;; scenario) echo 4 ;;
-    picture | sound) echo 5 ;; casino | shooting) echo 6 ;; shell) echo 7 ;; viewer) echo 8 ;;
+    platform) echo 0 ;; machine) echo 1 ;; screen) echo 2 ;; state) echo 3 ;; ui) echo 4 ;;
+    scenario) echo 5 ;; picture | sound) echo 6 ;; casino | shooting) echo 7 ;; shell) echo 8 ;;
+    viewer) echo 9 ;;
     *) echo -1 ;;
   esac
 }
@@ -39,6 +41,11 @@ while IFS= read -r file; do
   while IFS= read -r line; do
     if [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<SDL ]]; then
       report "$rel" "$line (SDL belongs to the hosts)"
+      continue
+    fi
+    if [ "$from" != platform ] &&
+       [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\<(sys/|unistd|fcntl|pthread|sched|time\.h|limits\.h|dirent|signal) ]]; then
+      report "$rel" "$line (the operating system is the platform layer's)"
       continue
     fi
     [[ $line =~ ^[[:space:]]*#[[:space:]]*include[[:space:]]*\"([^\"]+)\" ]] || continue
