@@ -1,6 +1,9 @@
 // The emulated machine's memory, vectors, interrupts, clock and drivers.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include "support/test_machine.h"
 
 namespace pc98 {
@@ -139,6 +142,37 @@ TEST(Clock, TimeOfDayStartsWhereTheMachineWasToldAndRuns) {
     EXPECT_EQ(r.ch(), 0);
     EXPECT_EQ(r.cl(), 0);
     EXPECT_EQ(r.dh(), 0);
+}
+
+TEST(Clock, OnTheRealClockMachineTimeMovesFromEventToEventNeverBetween) {
+    // What a program reads must not depend on how fast the host ran it, so that a session in a
+    // window replays headless: the clock stands still between the events the wall clock passed.
+    TestMachine t;
+    Machine& m = t.machine;
+    m.set_realtime(true);
+    std::vector<uint64_t> at;
+    const FarPtr routine = m.install_routine([&](Regs&) { at.push_back(m.now_ns()); });
+    Regs r;
+    r.set_ah(0x02);
+    r.cx = 3;  // 30 ms
+    r.es = routine.seg;
+    r.bx = routine.off;
+    m.int86(0x1C, r);
+    t.retraces(3);
+    EXPECT_EQ(m.now_ns(), retrace_time_ns(3));
+    ASSERT_EQ(at.size(), 1u);
+    EXPECT_EQ(at[0], 30'000'000u) << "the timer at its own moment, not when the host woke";
+    Regs tod;
+    tod.set_ah(0x2C);
+    const Regs before = call(m, 0x21, tod);
+    const uint64_t retraces = m.retraces();
+    std::this_thread::sleep_for(std::chrono::milliseconds(40));  // two retraces of wall time, no idle
+    const Regs after = call(m, 0x21, tod);
+    EXPECT_EQ(after.dx, before.dx);
+    EXPECT_EQ(m.retraces(), retraces) << "no retrace without the idle point";
+    m.idle();
+    EXPECT_EQ(m.retraces(), retraces + 1) << "the idle point takes the next event only, however late";
+    EXPECT_EQ(m.now_ns(), retrace_time_ns(retraces + 1));
 }
 
 TEST(Dos, VersionIsConfigurable) {
