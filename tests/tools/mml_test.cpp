@@ -560,6 +560,16 @@ TEST(Mml, NestedRepeatsThatExpandTooFarAreRefused) {
     EXPECT_NE(r.error->message.find("too many"), std::string::npos) << r.error->message;
 }
 
+TEST(Mml, VibratoOverHoursOfNotesIsRefusedAtItsNote) {
+    // Nearly two hours (the longest song) of notes with a vibrato on eight channels: 430,000
+    // frames each, every one written.
+    const char* score = "ABCDEFGH M0,20,2 [c%12288]56\n";
+    const mml::CompileResult r = mml::compile(score, "wobble.mml");
+    ASSERT_TRUE(r.error);
+    EXPECT_EQ(r.error->line, 1);
+    EXPECT_NE(r.error->message.find("too many register writes"), std::string::npos) << r.error->message;
+}
+
 TEST(Mml, NestedRepeatsOfCommandsThatEmitNothingAreRefusedAtTheirLine) {
     // Octave, length, gate, tempo and short rests emit no event each; their repeats must
     // still end, with the repeat named, not run for hours.

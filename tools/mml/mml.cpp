@@ -34,6 +34,8 @@ constexpr size_t kMaxEvents = 1'000'000;                 // bounds what nested r
 // Bounds the work of expansion: every command played counts, also those that emit nothing
 // (o, l, q, t, a rest), so nested repeats of them end too.
 constexpr uint64_t kMaxCommandsPlayed = 4'000'000;
+// Bounds what envelopes and vibrato write frame by frame (a minute's tune makes some 50,000).
+constexpr size_t kMaxWrites = 4'000'000;
 constexpr uint64_t kMaxSamples = uint64_t{kSampleRate} * 60 * 60 * 2;  // two hours
 
 // VGM commands.
@@ -881,10 +883,16 @@ public:
         writes_.back().loop_marker = true;
     }
     std::vector<Write>& all() { return writes_; }
+    // The command the writes from now on come from, for the message when they are too many.
+    void from(Pos pos) { from_ = pos; }
 
 private:
     std::vector<Write> writes_;
+    Pos from_{1, 1};
     void add(uint64_t sample, int prio, std::array<uint8_t, 3> bytes, uint8_t size) {
+        if (writes_.size() >= kMaxWrites)
+            fail(from_, "the score makes too many register writes (more than " + std::to_string(kMaxWrites) +
+                            "): shorten the notes with vibrato or looping envelopes");
         writes_.push_back({sample, prio, writes_.size(), bytes, size});
     }
 };
@@ -1012,6 +1020,7 @@ private:
     }
 
     void fm_event(int ch, const Event& e, uint64_t sample, uint64_t until) {
+        out_.from(e.pos);
         const int prio = priority(e.kind);
         FmState& st = fm_[ch];
         switch (e.kind) {
@@ -1073,6 +1082,7 @@ private:
         int noise = 4;  // white noise, the fastest fixed rate
         for (size_t i = 0; i < events.size(); ++i) {
             const Event& e = events[i];
+            out_.from(e.pos);
             const int prio = priority(e.kind);
             switch (e.kind) {
                 case EventKind::SetInstrument: env = &envelope(e.value, e.pos); break;
