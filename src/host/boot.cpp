@@ -95,7 +95,7 @@ int run_machine(int argc, char** argv, int (*program)(int, char**)) {
         auto options = host::window_options_from_env();
         options.program = std::filesystem::path(argc > 0 ? argv[0] : "pc98").filename().string();
         auto window = host::WindowHost::open(options);
-        if (!window) die("cannot open a window (no display?); run it with pc98run --headless");
+        if (!window) die("cannot open a window (no display?); run it under pc98run --headless");
         r.host = std::move(window);
         MachineConfig config = config_from_env();
         if (!env("PC98_CLOCK")) config.start_centis = local_time_centis();  // as a PC-98's own clock

@@ -264,6 +264,14 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
         std::fprintf(stderr, "pc98: %s\n", SDL_GetError());
         return nullptr;
     }
+    // Without a display SDL falls back to a driver that shows nothing: the game would run for
+    // ever with no window anywhere. Such a driver only when it is asked for by name.
+    const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+        SDL_Quit();
+        return nullptr;
+    }
     auto host = std::make_unique<WindowHost>(Passkey{});
     host->impl_ = std::make_unique<Impl>();
     Impl& w = *host->impl_;

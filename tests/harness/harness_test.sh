@@ -63,6 +63,21 @@ refused "--dump needs --headless" --dump "$work/f"
 refused "--max-seconds needs --headless" --max-seconds 10
 [ -c /dev/null ] || fail "/dev/null is no longer a device"
 run --max-seconds 31536000 --script "$src/hello.script" --dump "$work/g" -- "$bin/hello98" || fail "a year's limit refused"
+# Without a display the window hosts refuse to start: SDL fell back to its offscreen driver and
+# the program ran for ever with no window anywhere. Offscreen only when asked for by name.
+no_display() {  # STATUS-WANTED COMMAND...
+  local want=$1 status=0
+  shift
+  env -u DISPLAY -u WAYLAND_DISPLAY SDL_AUDIODRIVER=dummy timeout 20 "$@" >/dev/null 2>"$work/display.err" || status=$?
+  [ $status -eq "$want" ] || fail "$* without a display ended with $status, not $want: $(cat "$work/display.err")"
+}
+no_display 2 "$bin/hello98"
+grep -qF 'cannot open a window (no display?); run it under pc98run --headless' "$work/display.err" ||
+  fail "no word of the missing display: $(cat "$work/display.err")"
+no_display 2 "$bin/pc98run" -- "$bin/hello98"
+no_display 2 env DISPLAY=:7913 "$bin/hello98"   # a server that is not there
+no_display 3 env SDL_VIDEODRIVER=offscreen "$bin/hello98" child
+
 # No exception reaches std::terminate (SIGABRT, status 134): a link that is not one, no
 # descriptor left for the machine's memory. Each ends with its reason and status 2.
 failed_start() {  # EXPECTED-MESSAGE COMMAND...
