@@ -161,9 +161,10 @@ void reset_display() {
 int kavel2_main(int argc, char** argv) {
     set_text_mode(kScreenRows, 0);
     text_begin();
-    // The game always passes all seven arguments; started by hand with fewer, say how to call it.
+    // The game always passes all seven arguments; started by hand with fewer, say how to call it,
+    // on standard output (which reaches the terminal too: the screen closes at once).
     if (argc < kArgumentCount) {
-        text_printf_at(0, 0, "%s", "usage: kavel2 script mode area smooth rows spare colour");
+        console_write("usage: kavel2 script mode area smooth rows spare colour\r\n");
         return 1;
     }
     std::array<char, kScriptNameBytes> name{};

@@ -28,4 +28,11 @@ grep -q 'NEVER' d/second.txt && fail "a line after the end mark was shown"
 
 "$bin/pc98run" --headless --max-seconds 10 --dump e -- "$game/kavel2" none.scr 1 0 1 20 1 4 2>err.txt || true
 grep -q "Can't open file" err.txt || fail "no message for a missing script"
+
+# Too few arguments: the usage reaches the terminal too, not only the screen that closes at once.
+status=0
+"$bin/pc98run" --headless --max-seconds 10 --dump u -- "$game/kavel2" t.scr 1 0 2>err.txt || status=$?
+[ $status -eq 1 ] || fail "kavel2 with too few arguments ended with $status"
+grep -q "usage: kavel2 script mode area smooth rows spare colour" err.txt || fail "no usage on standard error"
+grep -q "usage: kavel2" u/exit.txt || fail "no usage on the screen"
 echo "viewer: all checks passed"
