@@ -1,6 +1,8 @@
 #include "host/link.h"
 
 #include <fcntl.h>
+#include <poll.h>
+#include <sys/prctl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -18,6 +20,9 @@
 namespace pc98::host {
 
 enum class LinkKind : uint32_t { Wait = 1, Retrace = 2, Sound = 3 };
+
+// How long a child may say nothing before the parent's host looks after its window.
+constexpr int kChildSilenceMs = 50;
 
 struct LinkRequest {
     LinkKind kind{};
@@ -71,8 +76,16 @@ int exec_program(Machine& m, std::string_view name, const std::vector<std::strin
     for (char& c : program) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (program.size() > 4 && (program.ends_with(".exe") || program.ends_with(".com"))) program.resize(program.size() - 4);
     const std::string path = self_directory() + "/" + program;
-    if (access(path.c_str(), X_OK) != 0) return -1;
-    return run_linked_child(m, path, args, static_cast<uint8_t>(m.depth() + 1));
+    // The program's own report ("Bad command or file name") is overwritten at once by the next
+    // screen: the host says it where it stays.
+    if (access(path.c_str(), X_OK) != 0) {
+        std::fprintf(stderr, "pc98: cannot start %s: %s\n", path.c_str(), std::strerror(errno));
+        return -1;
+    }
+    const int status = run_linked_child(m, path, args, static_cast<uint8_t>(m.depth() + 1));
+    if (status > 128 && status < 128 + NSIG && !m.state().closed)  // not the one a closed window ended
+        std::fprintf(stderr, "pc98: %s ended by signal %d (%s)\n", path.c_str(), status - 128, strsignal(status - 128));
+    return status;
 }
 
 void LinkHost::wait_until(Machine&, uint64_t deadline_ns) {
@@ -109,6 +122,7 @@ int run_linked_child(Machine& m, const std::string& program, const std::vector<s
     char link[64];
     std::snprintf(link, sizeof link, "%d,%d,%d", m.state_fd(), sv[1], child_depth);
 
+    const pid_t parent = getpid();
     const pid_t pid = fork();
     if (pid < 0) {
         close(sv[0]);
@@ -116,19 +130,41 @@ int run_linked_child(Machine& m, const std::string& program, const std::vector<s
         return -1;
     }
     if (pid == 0) {
+        // The child dies with its parent, however that ends (a parent that died before the
+        // death signal was asked for never sends it: hence the check).
+        if (prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || getppid() != parent) _exit(127);
         // Only the state mapping and the child's end of the socket cross the exec.
         fcntl(m.state_fd(), F_SETFD, 0);
         fcntl(sv[1], F_SETFD, 0);
         setenv(kLinkVariable, link, 1);
         execv(program.c_str(), argv.data());
+        // Not a program (truncated, another machine's): said here, where errno is known.
+        // No stdio after fork (the parent has threads): one write of a formatted buffer.
+        char message[1200];
+        const int n = std::snprintf(message, sizeof message, "pc98: cannot start %s: %s\n", program.c_str(),
+                                    std::strerror(errno));
+        if (n > 0) (void)!write(STDERR_FILENO, message, std::min(static_cast<size_t>(n), sizeof message - 1));
         _exit(127);
     }
     close(sv[1]);
-    if (auto* headless = dynamic_cast<HeadlessHost*>(&m.host()))
-        headless->set_fail_hook([pid] { kill(pid, SIGKILL); });
+    auto* headless = dynamic_cast<HeadlessHost*>(&m.host());
+    if (headless) headless->set_child(pid);
 
     LinkRequest r;
     for (;;) {
+        // A child that says nothing for a while (hung, or blocked in an open) leaves the host
+        // to keep its window: events, repaints, and a close that ends the child too.
+        pollfd ready{sv[0], POLLIN, 0};
+        const int polled = poll(&ready, 1, kChildSilenceMs);
+        if (polled < 0 && errno == EINTR) continue;
+        if (polled == 0) {
+            m.host().while_child_silent(m);
+            if (m.state().closed) {
+                kill(pid, SIGKILL);
+                break;
+            }
+            continue;
+        }
         const ssize_t n = recv(sv[0], &r, sizeof r, 0);
         if (n < 0 && errno == EINTR) continue;
         if (n != static_cast<ssize_t>(sizeof r)) break;  // the child ended
@@ -151,7 +187,7 @@ int run_linked_child(Machine& m, const std::string& program, const std::vector<s
         if (send(sv[0], &ok, sizeof ok, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof ok)) break;
     }
     close(sv[0]);
-    if (auto* headless = dynamic_cast<HeadlessHost*>(&m.host())) headless->set_fail_hook({});
+    if (headless) headless->set_child(0);
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     if (WIFEXITED(status)) return WEXITSTATUS(status) == 127 ? -1 : WEXITSTATUS(status);

@@ -1,6 +1,8 @@
 // A small program for the harness tests: Japanese text on the text screen, boxes on both
-// graphics pages, and (with the argument "parent") a child program on the same machine.
+// graphics pages, and (with the argument "parent", or "parent NAME") a child program on the same
+// machine.
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "host/boot.h"
@@ -47,7 +49,9 @@ int hello(int argc, char** argv) {
     say("\x1b=\x23\x22\x1b[33m黄色\x1b[31m赤\x1b[m");
     game::wait_ticks(30);
     if (parent) {
-        const int status = game::run_command("hello98 child");
+        // "parent NAME" starts NAME instead, for the tests of a child that cannot run.
+        const std::string child = std::string(argc > 2 ? argv[2] : "hello98") + " child";
+        const int status = game::run_command(child.c_str());
         game::console_write(status == 3 ? "\x1b=\x27\x22" "child ended: 3" : "\x1b=\x27\x22" "child failed");
         game::wait_ticks(10);
     }
