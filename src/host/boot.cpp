@@ -28,6 +28,7 @@ struct Runtime {
 
 // The status of a program that could not run: its host could not start, or failed under it.
 constexpr int kFailedStatus = 2;
+constexpr unsigned long long kMaxRunSeconds = 365ULL * 24 * 60 * 60;
 
 [[noreturn]] void die(const std::string& message) {
     std::fprintf(stderr, "pc98: %s\n", message.c_str());
@@ -77,7 +78,14 @@ int run_machine(int argc, char** argv, int (*program)(int, char**)) {
     } else if (const char* kind = env("PC98_HOST"); kind && std::string_view(kind) == "headless") {
         host::HeadlessOptions o;
         if (const char* d = env("PC98_DUMP")) o.dump_dir = d;
-        if (const char* s = env("PC98_MAX_SECONDS")) o.max_ns = std::strtoull(s, nullptr, 10) * 1'000'000'000ULL;
+        if (const char* s = env("PC98_MAX_SECONDS")) {
+            // pc98run allows a year; more would overflow the nanoseconds counted.
+            char* end = nullptr;
+            const unsigned long long seconds = std::strtoull(s, &end, 10);
+            if (*s < '0' || *s > '9' || *end || seconds == 0 || seconds > kMaxRunSeconds) die("bad PC98_MAX_SECONDS");
+            o.max_ns = seconds * 1'000'000'000ULL;
+        }
+        o.wall_guard = true;
         if (const char* path = env("PC98_SCRIPT")) {
             std::ifstream in(path, std::ios::binary);
             if (!in) die(std::string("cannot read the script ") + path);

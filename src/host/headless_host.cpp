@@ -1,8 +1,12 @@
 #include "host/headless_host.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 
@@ -26,17 +30,46 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
         sound_log_ = std::fopen((options_.dump_dir + "/sound.log").c_str(), "w");
         if (!sound_log_) std::fprintf(stderr, "pc98: cannot write %s/sound.log\n", options_.dump_dir.c_str());
     }
+    if (options_.wall_guard) guard_ = std::jthread([this](std::stop_token stop) { guard_wall_clock(stop); });
+}
+
+// A headless run goes far faster than real time, so a run still going after its limit in wall
+// time is blocked where machine time stands still. It ends as a run that reached its limit does,
+// from this thread: the program's own one is blocked and takes no part.
+void HeadlessHost::guard_wall_clock(std::stop_token stop) {
+    std::unique_lock lock(guard_mutex_);
+    const auto limit = std::chrono::nanoseconds(options_.max_ns);
+    if (guard_wake_.wait_for(lock, stop, limit, [] { return false; }) || stop.stop_requested()) return;
+    std::fprintf(stderr, "pc98run: the run reached its time limit in wall-clock time; the program is blocked\n");
+    end_child();
+    if (Machine* m = machine_.load(); m && !options_.dump_dir.empty()) write_dump(m->state(), options_.dump_dir, "failed");
+    if (sound_log_) std::fflush(sound_log_);
+    _exit(125);
+}
+
+void HeadlessHost::end_child() {
+    const pid_t pid = child_.exchange(0);
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
 }
 
 HeadlessHost::~HeadlessHost() {
+    if (guard_.joinable()) {
+        guard_.request_stop();
+        guard_.join();
+    }
     if (sound_log_) std::fclose(sound_log_);
 }
 
 void HeadlessHost::wait_until(Machine& m, uint64_t deadline_ns) {
+    machine_.store(&m);
     if (deadline_ns > options_.max_ns) fail(m, "the run reached its time limit");
 }
 
 void HeadlessHost::on_retrace(Machine& m) {
+    machine_.store(&m);
     if (hook_) hook_(m);
     run_steps(m);
 }
@@ -135,7 +168,7 @@ void HeadlessHost::fail(Machine& m, const std::string& why) {
         where = " (script line " + std::to_string(options_.script.commands[next_].line) + ")";
     std::fprintf(stderr, "pc98run: %s%s at retrace %llu\n", why.c_str(), where.c_str(),
                  static_cast<unsigned long long>(m.retraces()));
-    if (fail_hook_) fail_hook_();
+    end_child();
     if (!options_.dump_dir.empty()) write_dump(m.state(), options_.dump_dir, "failed");
     exited_ = true;
     if (sound_log_) std::fflush(sound_log_);
@@ -156,6 +189,7 @@ int HeadlessHost::exec(Machine& m, std::string_view name, const std::vector<std:
 }
 
 void HeadlessHost::on_exit(Machine& m, int) {
+    machine_.store(nullptr);  // the machine goes before its host
     if (exited_) return;
     exited_ = true;
     if (!options_.dump_dir.empty()) write_dump(m.state(), options_.dump_dir, "exit");

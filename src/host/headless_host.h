@@ -1,12 +1,19 @@
 // The headless host: no display, no audio device, the virtual clock, scripted input, dumps.
 #pragma once
 
+#include <sys/types.h>
+
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <mutex>
+#include <stop_token>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "host/script.h"
@@ -19,6 +26,9 @@ struct HeadlessOptions {
     std::string dump_dir;          // empty: no dumps, no sound log
     Script script;
     uint64_t max_ns = 3600ULL * 1'000'000'000;  // machine time after which the run fails
+    // The same limit in wall-clock time too, for a program blocked where machine time stands
+    // still (an open that never returns, a child that never answers). A thread of its own.
+    bool wall_guard = false;
 };
 
 class HeadlessHost : public Host {
@@ -34,12 +44,14 @@ public:
 
     // Tests may watch every retrace.
     void set_retrace_hook(std::function<void(Machine&)> f) { hook_ = std::move(f); }
-    // Called before the host ends the run for a failed step (to stop a child program first).
-    void set_fail_hook(std::function<void()> f) { fail_hook_ = std::move(f); }
+    // The child program running on this machine, or 0: a failed run ends it first, and reaps it.
+    void set_child(pid_t pid) { child_.store(pid); }
 
 private:
     void run_steps(Machine& m);
     [[noreturn]] void fail(Machine& m, const std::string& why);
+    void end_child();
+    void guard_wall_clock(std::stop_token stop);
     bool screen_shows(const Machine& m, const std::string& text);
 
     // The character codes of the 25 displayed rows: all that decides what the text rows read.
@@ -55,7 +67,11 @@ private:
     ShownCodes unmatched_codes_{};     // the codes last looked at
     size_t unmatched_for_ = SIZE_MAX;  // the command that found its text missing in them, or none
     std::function<void(Machine&)> hook_;
-    std::function<void()> fail_hook_;
+    std::atomic<pid_t> child_{0};
+    std::atomic<Machine*> machine_{nullptr};  // for the wall-clock guard's dump
+    std::mutex guard_mutex_;
+    std::condition_variable_any guard_wake_;
+    std::jthread guard_;                      // last: it stops before the rest goes
 };
 
 }  // namespace pc98::host

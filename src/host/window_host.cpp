@@ -653,6 +653,17 @@ int WindowHost::exec(Machine& m, std::string_view name, const std::vector<std::s
     return exec_program(m, name, args);
 }
 
+void WindowHost::while_child_silent(Machine& m) {
+    Impl& w = *impl_;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) w.handle(m, e);
+    if (w.close_asked && !m.state().closed) {
+        if (Recorder* rec = w.recording(m)) rec->close(m.retraces());
+        m.state().closed = 1;  // the link ends the child; the program ends at its next service
+    }
+    if (w.repaint) w.present(m);
+}
+
 void WindowHost::on_exit(Machine&, int) {
     // The machine goes before this host does: the device must let go of its music first.
     if (impl_->mixer) impl_->mixer->set_music(nullptr);

@@ -45,6 +45,7 @@ public:
     void on_retrace(Machine& m) override;
     void on_sound(Machine& m, SoundEvent event, std::string_view name, std::string_view path) override;
     int exec(Machine& m, std::string_view name, const std::vector<std::string>& args) override;
+    void while_child_silent(Machine& m) override;
     void on_exit(Machine& m, int status) override;
 
 private:

@@ -39,6 +39,10 @@ public:
         return -1;
     }
 
+    // A child program started by exec has said nothing for a while (it may hang): a window
+    // takes its events and repaints, and sets the machine's closed flag when it was closed.
+    virtual void while_child_silent(Machine& /*m*/) {}
+
     // The program is ending with `status`; the host writes its final dumps.
     virtual void on_exit(Machine& /*m*/, int /*status*/) {}
 };

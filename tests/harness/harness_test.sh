@@ -34,6 +34,33 @@ grep -q 'script line 2' "$work/d.err" || fail "the failure does not name the scr
 status=0
 "$bin/pc98run" --headless --max-seconds 2 --dump "$work/e" -- "$bin/hello98" parent >/dev/null 2>&1 || status=$?
 [ $status -eq 0 ] || fail "a run without a script ended with $status"
+# A child that cannot run is said on standard error by the host too: the program's "Bad command
+# or file name" is overwritten at once by its next screen.
+mkdir "$work/kids"
+cp "$bin/hello98" "$work/kids/hello98"
+cp "$bin/hello98" "$work/kids/noexec" && chmod 644 "$work/kids/noexec"
+head -c 4000 "$bin/hello98" >"$work/kids/truncated" && chmod 755 "$work/kids/truncated"
+printf '#!/bin/sh\nkill -SEGV $$\n' >"$work/kids/crash" && chmod 755 "$work/kids/crash"
+for kid in "ghost:cannot start $work/kids/ghost: No such file" "noexec:cannot start $work/kids/noexec: Permission denied" \
+           "truncated:$work/kids/truncated" "crash:$work/kids/crash ended by signal 11 (Segmentation fault)"; do
+  name=${kid%%:*}
+  run -- "$work/kids/hello98" parent "$name" >/dev/null 2>"$work/kid.err" || fail "the parent of $name failed"
+  grep -qF "pc98: ${kid#*:}" "$work/kid.err" || fail "nothing said of the child $name: $(cat "$work/kid.err")"
+done
+
+# A child that never answers: machine time stands still while the parent waits for it, so the
+# time limit holds in wall-clock time too. The run ends as failed (125), the child killed and
+# reaped.
+printf '#!/bin/sh\nexec sleep 86399\n' >"$work/kids/hang" && chmod 755 "$work/kids/hang"
+status=0
+timeout 60 "$bin/pc98run" --headless --max-seconds 2 --dump "$work/hang" -- "$work/kids/hello98" parent hang \
+  >/dev/null 2>"$work/hang.err" || status=$?
+[ $status -eq 125 ] || fail "a run with a hung child ended with $status, not 125: $(cat "$work/hang.err")"
+grep -q 'time limit in wall-clock time' "$work/hang.err" || fail "no word of the wall-clock limit: $(cat "$work/hang.err")"
+[ -s "$work/hang/failed.txt" ] || fail "no failed dump after the wall-clock limit"
+left=$(pgrep -f 'sleep 86399' || true)
+[ -z "$left" ] || { kill $left; fail "the hung child outlived the run"; }
+
 # Options are checked before the program starts: status 2 and the reason, nothing run.
 touch "$work/plain_file"
 mkdir -p "$work/script_dir"
