@@ -40,10 +40,11 @@ void HeadlessHost::guard_wall_clock(std::stop_token stop) {
     std::unique_lock lock(guard_mutex_);
     const auto limit = std::chrono::nanoseconds(options_.max_ns);
     if (guard_wake_.wait_for(lock, stop, limit, [] { return false; }) || stop.stop_requested()) return;
+    ending_.store(true);  // the program's thread, should it wake, goes no further
     std::fprintf(stderr, "pc98run: the run reached its time limit in wall-clock time; the program is blocked\n");
-    end_child();
     if (Machine* m = machine_.load(); m && !options_.dump_dir.empty()) write_dump(m->state(), options_.dump_dir, "failed");
     if (sound_log_) std::fflush(sound_log_);
+    end_child();
     _exit(125);
 }
 

@@ -46,6 +46,8 @@ public:
     void set_retrace_hook(std::function<void(Machine&)> f) { hook_ = std::move(f); }
     // The child program running on this machine, or 0: a failed run ends it first, and reaps it.
     void set_child(pid_t pid) { child_.store(pid); }
+    // The wall-clock guard is ending the run: the program's thread must wait for its end.
+    bool ending() const { return ending_.load(); }
 
 private:
     void run_steps(Machine& m);
@@ -68,6 +70,7 @@ private:
     size_t unmatched_for_ = SIZE_MAX;  // the command that found its text missing in them, or none
     std::function<void(Machine&)> hook_;
     std::atomic<pid_t> child_{0};
+    std::atomic<bool> ending_{false};
     std::atomic<Machine*> machine_{nullptr};  // for the wall-clock guard's dump
     std::mutex guard_mutex_;
     std::condition_variable_any guard_wake_;

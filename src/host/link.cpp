@@ -186,6 +186,8 @@ int run_linked_child(Machine& m, const std::string& program, const std::vector<s
         const uint32_t ok = 1;
         if (send(sv[0], &ok, sizeof ok, MSG_NOSIGNAL) != static_cast<ssize_t>(sizeof ok)) break;
     }
+    // The guard that ended the child is ending the process: nothing more happens here.
+    while (headless && headless->ending()) pause();
     close(sv[0]);
     if (headless) headless->set_child(0);
     int status = 0;

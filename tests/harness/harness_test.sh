@@ -34,6 +34,21 @@ grep -q 'script line 2' "$work/d.err" || fail "the failure does not name the scr
 status=0
 "$bin/pc98run" --headless --max-seconds 2 --dump "$work/e" -- "$bin/hello98" parent >/dev/null 2>&1 || status=$?
 [ $status -eq 0 ] || fail "a run without a script ended with $status"
+gone() {  # PID: true once the process has ended (a zombie nobody reaps counts as ended)
+  local state
+  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
+  [ "$state" = Z ]
+}
+child_of() {  # PID: the pid of its only child, waiting up to 10 s for it to appear
+  local c
+  for _ in $(seq 100); do
+    c=$(cat "/proc/$1/task/$1/children" 2>/dev/null | awk '{print $1}')
+    [ -n "$c" ] && { echo "$c"; return; }
+    sleep 0.1
+  done
+  fail "pc98run started no program"
+}
+
 # A child that cannot run is said on standard error by the host too: the program's "Bad command
 # or file name" is overwritten at once by its next screen.
 mkdir "$work/kids"
@@ -57,9 +72,19 @@ timeout 60 "$bin/pc98run" --headless --max-seconds 2 --dump "$work/hang" -- "$wo
   >/dev/null 2>"$work/hang.err" || status=$?
 [ $status -eq 125 ] || fail "a run with a hung child ended with $status, not 125: $(cat "$work/hang.err")"
 grep -q 'time limit in wall-clock time' "$work/hang.err" || fail "no word of the wall-clock limit: $(cat "$work/hang.err")"
-[ -s "$work/hang/failed.txt" ] || fail "no failed dump after the wall-clock limit"
+[ -s "$work/hang/failed.txt" ] || fail "no failed dump after the wall-clock limit: $(ls -la "$work/hang")"
 left=$(pgrep -f 'sleep 86399' || true)
 [ -z "$left" ] || { kill $left; fail "the hung child outlived the run"; }
+
+# A program killed outright takes its child with it (the parent-death signal).
+"$bin/pc98run" --headless --max-seconds 60 -- "$work/kids/hello98" parent hang >/dev/null 2>&1 &
+runner=$!
+parent=$(child_of $runner)
+kid=$(child_of "$parent")
+kill -KILL "$parent"
+for _ in $(seq 50); do gone "$kid" && break; sleep 0.1; done
+gone "$kid" || { kill -KILL "$kid"; fail "the child outlived its killed parent"; }
+wait $runner || true
 
 # Options are checked before the program starts: status 2 and the reason, nothing run.
 touch "$work/plain_file"
@@ -129,20 +154,6 @@ failed_start "hello98: cannot create the machine's memory: Too many open files" 
 # The program ends with its pc98run: a termination signal is passed on and the program reaped;
 # killed outright, pc98run leaves the program its parent-death signal. The program waits for a
 # script from a FIFO nobody writes, as a hung program would.
-gone() {  # PID: true once the process has ended (a zombie nobody reaps counts as ended)
-  local state
-  state=$(awk '{print $3}' "/proc/$1/stat" 2>/dev/null) || return 0
-  [ "$state" = Z ]
-}
-child_of() {  # PID: the pid of its only child, waiting up to 10 s for it to appear
-  local c
-  for _ in $(seq 100); do
-    c=$(cat "/proc/$1/task/$1/children" 2>/dev/null | awk '{print $1}')
-    [ -n "$c" ] && { echo "$c"; return; }
-    sleep 0.1
-  done
-  fail "pc98run started no program"
-}
 mkfifo "$work/never.script"
 for sig in TERM INT HUP KILL; do
   # A background job of a script starts with SIGINT ignored; this one as from a terminal.
