@@ -4,6 +4,7 @@
 
 #include "casino/casino.h"
 #include "casino/windows.h"
+#include "machine/sjis.h"
 #include "picture/picture.h"
 #include "scenario/text_window.h"
 #include "screen/graphics.h"
@@ -44,7 +45,7 @@ constexpr std::array<int16_t, 3> kRightBunnyEntries = {84, 85, 86};
 
 void show_money(int16_t row) {
     text_clear_rect(0, row, 79, row);
-    text_printf_at(2, row, "\x8f\x8a\x8e\x9d\x8b\xe0\x82\xcd %d \x96\x9c\x89\x7e\x82\xc5\x82\xb7",  // "所持金は %d 万円です"
+    text_printf_at(2, row, pc98::sjis<"所持金は %d 万円です">,
                    gs.money);
 }
 

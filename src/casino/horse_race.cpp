@@ -4,6 +4,7 @@
 #include <array>
 
 #include "casino/casino.h"
+#include "machine/sjis.h"
 #include "scenario/text_reader.h"
 #include "scenario/text_window.h"
 #include "screen/graphics.h"
@@ -28,24 +29,21 @@ constexpr int16_t kPostColumn = 70;
 constexpr int16_t kCourses = 4;
 
 constexpr std::array<const char*, kHorses> kHorseNames = {
-    "\x82\x50\x94\xd4 \xc3\xc2\xc9\xb6\xcc\xde\xc4\xd8",      // "１番 ﾃﾂﾉｶﾌﾞﾄﾘ"
-    "\x82\x51\x94\xd4 \xca\xd4\xc3\xd6\xb3\xba\xb3",          // "２番 ﾊﾔﾃﾖｳｺｳ"
-    "\x82\x52\x94\xd4 \xb7\xde\xdd\xb6\xde\xc3\xb2\xb5\xb3",  // "３番 ｷﾞﾝｶﾞﾃｲｵｳ"
-    "\x82\x53\x94\xd4 \xbb\xb8\xd7\xcc\xcc\xde\xb7\xb5",      // "４番 ｻｸﾗﾌﾌﾞｷｵ"
-    "\x82\x54\x94\xd4 \xc4\xde\xd7\xba\xde\xdd\xb5\xb0",      // "５番 ﾄﾞﾗｺﾞﾝｵｰ"
+    pc98::sjis<"１番 ﾃﾂﾉｶﾌﾞﾄﾘ">,
+    pc98::sjis<"２番 ﾊﾔﾃﾖｳｺｳ">,
+    pc98::sjis<"３番 ｷﾞﾝｶﾞﾃｲｵｳ">,
+    pc98::sjis<"４番 ｻｸﾗﾌﾌﾞｷｵ">,
+    pc98::sjis<"５番 ﾄﾞﾗｺﾞﾝｵｰ">,
 };
 
-constexpr char kLegsApart[] = "  \x81\x5f\x81\x5f \x81\x5e\x81\x5e ";     // "  ＼＼ ／／ "
-constexpr char kLegsTogether[] = " \x81\x5e\x81\x5e   \x81\x5f\x81\x5f";  // " ／／   ＼＼"
-constexpr char kOddsFormat[] =  // "各馬の賭け率は、 %d倍　%d倍　%d倍　%d倍  %d倍　です。"
-    "\x8a\x65\x94\x6e\x82\xcc\x93\x71\x82\xaf\x97\xa6\x82\xcd\x81\x41 %d\x94\x7b\x81\x40%d\x94\x7b\x81\x40"
-    "%d\x94\x7b\x81\x40%d\x94\x7b  %d\x94\x7b\x81\x40\x82\xc5\x82\xb7\x81\x42";
-constexpr char kWinnerFormat[] = "%d \x94\xd4\x82\xaa\x97\x44\x8f\x9f\x82\xc5\x82\xb7\x81\x49";  // "%d 番が優勝です！"
-constexpr char kPrizeFormat[] =  // "賞金は %d 万円です。"
-    "\x8f\xdc\x8b\xe0\x82\xcd %d \x96\x9c\x89\x7e\x82\xc5\x82\xb7\x81\x42";
-constexpr char kHeadOut[] = "  >\xdf>>";  // "  >ﾟ>>"
-constexpr char kHeadIn[] = ">\xdf>>  ";   // ">ﾟ>>  "
-constexpr char kEye[] = "\xdf";           // "ﾟ"
+constexpr const char* kLegsApart = pc98::sjis<"  ＼＼ ／／ ">;
+constexpr const char* kLegsTogether = pc98::sjis<" ／／   ＼＼">;
+constexpr const char* kOddsFormat = pc98::sjis<"各馬の賭け率は、 %d倍　%d倍　%d倍　%d倍  %d倍　です。">;
+constexpr const char* kWinnerFormat = pc98::sjis<"%d 番が優勝です！">;
+constexpr const char* kPrizeFormat = pc98::sjis<"賞金は %d 万円です。">;
+constexpr const char* kHeadOut = pc98::sjis<"  >ﾟ>>">;
+constexpr const char* kHeadIn = pc98::sjis<">ﾟ>>  ">;
+constexpr const char* kEye = pc98::sjis<"ﾟ">;
 
 // The commentary of each course: its first and its last entry.
 struct Course {
@@ -60,9 +58,9 @@ const Course& course_of(int16_t course) {
 
 void draw_finish_post() {
     for (int16_t row = 0; row <= 18; ++row) {
-        const char* post = row == 8 ? "|\xba\xde|"  // "|ｺﾞ|"
+        const char* post = row == 8 ? pc98::sjis<"|ｺﾞ|">
                            : row == 10 ? "|I |"
-                           : row == 12 ? "|\xd9 |"   // "|ﾙ |"
+                           : row == 12 ? pc98::sjis<"|ﾙ |">
                                        : "|  |";
         text_printf_at(kPostColumn, row, post);
     }

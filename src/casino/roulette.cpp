@@ -4,6 +4,7 @@
 #include <array>
 
 #include "casino/casino.h"
+#include "machine/sjis.h"
 #include "picture/picture.h"
 #include "scenario/text_window.h"
 #include "screen/graphics.h"
@@ -90,20 +91,18 @@ void show_first_wheel() { copy_page_rect(1, 96, 88, 304, 282, 0, 96, 88, kAllPla
 void show_second_wheel() { copy_page_rect(1, 328, 88, 543, 282, 0, 96, 88, kAllPlanes); }
 
 // The property words, in the order the settlement line shows them.
-constexpr char kRedWord[] = " \x90\xd4 ";          // " 赤 "
-constexpr char kBlackWord[] = " \x8d\x95 ";        // " 黒 "
-constexpr char kEvenWord[] = "\x8b\xf4\x90\x94 ";  // "偶数 "
-constexpr char kOddWord[] = "\x8a\xef\x90\x94 ";   // "奇数 "
-constexpr char kFirstHalfWord[] = "\x91\x4f\x94\xbc ";   // "前半 "
-constexpr char kSecondHalfWord[] = "\x8c\xe3\x94\xbc ";  // "後半 "
-constexpr char kUpperWord[] = "\x8f\xe3\x92\x69 ";   // "上段 "
-constexpr char kMiddleWord[] = "\x92\x86\x92\x69 ";  // "中段 "
-constexpr char kLowerWord[] = "\x89\xba\x92\x69 ";   // "下段 "
-constexpr char kWinnerWord[] = "\x82\xaa\x93\x96\x82\xbd\x82\xe8\x82\xc5\x82\xb7\x81\x49";  // "が当たりです！"
-constexpr char kDealerWord[] =  // " ディーラーの目です！"
-    " \x83\x66\x83\x42\x81\x5b\x83\x89\x81\x5b\x82\xcc\x96\xda\x82\xc5\x82\xb7\x81\x49";
-constexpr char kWinningsFormat[] =  // "儲けは %d 万円です"
-    "\x96\xd7\x82\xaf\x82\xcd %d \x96\x9c\x89\x7e\x82\xc5\x82\xb7";
+constexpr const char* kRedWord = pc98::sjis<" 赤 ">;
+constexpr const char* kBlackWord = pc98::sjis<" 黒 ">;
+constexpr const char* kEvenWord = pc98::sjis<"偶数 ">;
+constexpr const char* kOddWord = pc98::sjis<"奇数 ">;
+constexpr const char* kFirstHalfWord = pc98::sjis<"前半 ">;
+constexpr const char* kSecondHalfWord = pc98::sjis<"後半 ">;
+constexpr const char* kUpperWord = pc98::sjis<"上段 ">;
+constexpr const char* kMiddleWord = pc98::sjis<"中段 ">;
+constexpr const char* kLowerWord = pc98::sjis<"下段 ">;
+constexpr const char* kWinnerWord = pc98::sjis<"が当たりです！">;
+constexpr const char* kDealerWord = pc98::sjis<" ディーラーの目です！">;
+constexpr const char* kWinningsFormat = pc98::sjis<"儲けは %d 万円です">;
 
 // The properties of a number, as the settlement sets them.
 struct Properties {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "machine/machine.h"
+#include "machine/sjis.h"
 #include "picture/lzss.h"
 #include "picture/picture_file.h"
 #include "picture/standard_palette.h"
@@ -34,18 +35,9 @@ using pc98::kPlaneCount;
 using pc98::kPlaneSegments;
 using pc98::kScreenHeight;
 
-// "64kb以上の圧縮ファイルは取り扱えません！"
-constexpr const char* kTooLargeMessage =
-    "\x36\x34\x6b\x62\x88\xc8\x8f\xe3\x82\xcc\x88\xb3\x8f\x6b\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xcd\x8e\xe6\x82\xe8"
-    "\x88\xb5\x82\xa6\x82\xdc\x82\xb9\x82\xf1\x81\x49";
-// "グラフィックデータがありません！"
-constexpr const char* kNoPictureMessage =
-    "\x83\x4f\x83\x89\x83\x74\x83\x42\x83\x62\x83\x4e\x83\x66\x81\x5b\x83\x5e\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9"
-    "\x82\xf1\x81\x49";
-// "グラフィックファイルを開けません！"
-constexpr const char* kCannotReopenMessage =
-    "\x83\x4f\x83\x89\x83\x74\x83\x42\x83\x62\x83\x4e\x83\x74\x83\x40\x83\x43\x83\x8b\x82\xf0\x8a\x4a\x82\xaf\x82\xdc"
-    "\x82\xb9\x82\xf1\x81\x49";
+constexpr const char* kTooLargeMessage = pc98::sjis<"64kb以上の圧縮ファイルは取り扱えません！">;
+constexpr const char* kNoPictureMessage = pc98::sjis<"グラフィックデータがありません！">;
+constexpr const char* kCannotReopenMessage = pc98::sjis<"グラフィックファイルを開けません！">;
 
 struct File {
     std::FILE* f = nullptr;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "machine/sjis.h"
 #include "platform/files.h"
 #include "scenario/text_window.h"
 #include "screen/text.h"
@@ -13,9 +14,7 @@ namespace game {
 
 namespace {
 
-// "テキストデータがありません！" (there is no text data!)
-constexpr char kNoTextMessage[] =
-    "\x83\x65\x83\x4C\x83\x58\x83\x67\x83\x66\x81\x5B\x83\x5E\x82\xAA\x82\xA0\x82\xE8\x82\xDC\x82\xB9\x82\xF1\x81\x49";
+constexpr const char* kNoTextMessage = pc98::sjis<"テキストデータがありません！">;
 
 constexpr int kCtrlZ = 0x1A;
 

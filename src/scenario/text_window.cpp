@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "machine/machine.h"
+#include "machine/sjis.h"
 #include "scenario/text_reader.h"
 #include "screen/mouse.h"
 #include "screen/text.h"
@@ -15,8 +16,8 @@ namespace game {
 namespace {
 
 // Cursor to row 24 (or 25), column 77 as the console counts, blinking yellow, "▼", normal again.
-constexpr std::string_view kPrompt = "\x1B[24;77H\x1B[5;33m\x81\xA5\x1B[0m";
-constexpr std::string_view kPromptLastRow = "\x1B[25;77H\x1B[5;33m\x81\xA5\x1B[0m";
+constexpr std::string_view kPrompt = pc98::sjis<"\x1B[24;77H\x1B[5;33m▼\x1B[0m">;
+constexpr std::string_view kPromptLastRow = pc98::sjis<"\x1B[25;77H\x1B[5;33m▼\x1B[0m">;
 
 constexpr uint8_t kDosInterrupt = 0x21;
 constexpr uint8_t kDosWriteHandle = 0x40, kDosKeyStatus = 0x0B, kDosFlushKeys = 0x0C;

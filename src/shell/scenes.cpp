@@ -1,6 +1,7 @@
 // The scenes that the main menu's regions start. Each runs as a region handler inside the main
 // menu's run_window and ends by closing that window and drawing the main menu again.
 #include "casino/casino.h"
+#include "machine/sjis.h"
 #include "picture/picture.h"
 #include "scenario/text_window.h"
 #include "screen/command.h"
@@ -24,9 +25,8 @@ void portrait(const char* file) {
     show_reveal_at_152_88();
 }
 
-// "%d％"
-constexpr char kPercent[] = "%d\x81\x93";
-constexpr char kZeroPercent[] = "0\x81\x93";
+constexpr const char* kPercent = pc98::sjis<"%d％">;
+constexpr const char* kZeroPercent = pc98::sjis<"0％">;
 
 void show_bout_results() {
     gs.shots_left = static_cast<int16_t>(60 - gs.shots_fired);

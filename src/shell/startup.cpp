@@ -3,6 +3,7 @@
 
 #include "casino/random.h"
 #include "machine/machine.h"
+#include "machine/sjis.h"
 #include "picture/picture.h"
 #include "scenario/text_reader.h"
 #include "scenario/text_window.h"
@@ -36,15 +37,8 @@ Placeholder picture_placeholder = blank_placeholder();
 Placeholder music_placeholder = blank_placeholder();
 std::array<char, kTextPathBytes> text_path_buffer{};
 
-// "Mouse.comを起動するか、Mouse.sysを組み込んでから再起動してください。"
-constexpr char kMouseMessage[] =
-    "Mouse.com\x82\xf0\x8bN\x93\xae\x82\xb7\x82\xe9\x82\xa9\x81" "AMouse.sys\x82\xf0\x91g\x82\xdd\x8d\x9e\x82\xf1"
-    "\x82\xc5\x82\xa9\x82\xe7\x8d\xc4\x8bN\x93\xae\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B";
-// "カレントディレクトリにＯＲＢＡ１．ＥＸＥがありません。　ディレクトリを確認してください。"
-constexpr char kDirectoryMessage[] =
-    "\x83J\x83\x8c\x83\x93\x83g\x83" "f\x83" "B\x83\x8c\x83N\x83g\x83\x8a\x82\xc9\x82n\x82q\x82" "a\x82`\x82P\x81" "D"
-    "\x82" "d\x82w\x82" "d\x82\xaa\x82\xa0\x82\xe8\x82\xdc\x82\xb9\x82\xf1\x81" "B\x81@\x83" "f\x83" "B\x83\x8c\x83N"
-    "\x83g\x83\x8a\x82\xf0\x8am\x94" "F\x82\xb5\x82\xc4\x82\xad\x82\xbe\x82\xb3\x82\xa2\x81" "B";
+constexpr const char* kMouseMessage = pc98::sjis<"Mouse.comを起動するか、Mouse.sysを組み込んでから再起動してください。">;
+constexpr const char* kDirectoryMessage = pc98::sjis<"カレントディレクトリにＯＲＢＡ１．ＥＸＥがありません。　ディレクトリを確認してください。">;
 // The game's own program, looked for in the current directory only. On this platform it is
 // `orba1`; the message still names it as the player knows it.
 constexpr char kProgramName[] = "orba1";

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "casino/casino.h"
+#include "machine/sjis.h"
 #include "shell/shell.h"
 #include "sound/music.h"
 #include "ui/window_table.h"
@@ -28,10 +29,10 @@ constexpr std::array<uint16_t, 12> kSystemMenuCommands = {
     0,
 };
 constexpr TextLabel kSystemMenuLabels[] = {
-    {69, 6, 1, "\x83\x56\x83\x58\x83\x65\x83\x80"},   // "システム"
-    {69, 10, 2, "\x83\x54\x83\x45\x83\x93\x83\x68"},  // "サウンド"
-    {69, 11, 2, "\x8f\x49\x97\xb9"},                  // "終了"
-    {69, 12, 2, "\x96\xdf\x82\xe9"},                  // "戻る"
+    {69, 6, 1, pc98::sjis<"システム">},
+    {69, 10, 2, pc98::sjis<"サウンド">},
+    {69, 11, 2, pc98::sjis<"終了">},
+    {69, 12, 2, pc98::sjis<"戻る">},
     {0, 0, 0, nullptr},
 };
 constexpr std::array kSystemMenuRegions = {
@@ -50,8 +51,8 @@ constexpr std::array<uint16_t, 11> question_box(uint16_t x1, uint16_t y1, uint16
 }
 constexpr auto kQuitQuestionCommands = question_box(500, 236, 635, 294);
 constexpr TextLabel kQuitQuestionLabels[] = {
-    {64, 15, 2, "\x8f\x49\x97\xb9\x82\xb5\x82\xdc\x82\xb7\x82\xa9\x81\x48"},  // "終了しますか？"
-    {64, 17, 2, "\x82\xcd\x82\xa2\x20\x81\x40\x20\x82\xa2\x82\xa2\x82\xa6"},  // "はい 　 いいえ"
+    {64, 15, 2, pc98::sjis<"終了しますか？">},
+    {64, 17, 2, pc98::sjis<"はい 　 いいえ">},
     {0, 0, 0, nullptr},
 };
 constexpr std::array kQuitQuestionRegions = {
@@ -61,7 +62,7 @@ constexpr std::array kQuitQuestionRegions = {
 
 constexpr auto kYesNoCommands = question_box(528, 262, 636, 300);
 constexpr TextLabel kYesNoLabels[] = {
-    {67, 17, 2, "\x82\xcd\x82\xa2\x81\x40\x82\xa2\x82\xa2\x82\xa6"},  // "はい　いいえ"
+    {67, 17, 2, pc98::sjis<"はい　いいえ">},
     {0, 0, 0, nullptr},
 };
 constexpr std::array kYesNoRegions = {
