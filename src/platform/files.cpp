@@ -1,22 +1,28 @@
 #include "platform/files.h"
 
+#include <fcntl.h>
 #include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
+#include <cstring>
 
 namespace pc98::platform {
 
 std::FILE* open_for_reading(const char* path) {
-    std::FILE* f = std::fopen(path, "rb");
-    if (f == nullptr) return nullptr;
-    // A directory opens here but not on MS-DOS.
+    // Only a plain file is one on MS-DOS: a directory, a FIFO or a device counts as missing. The
+    // open must not wait (a FIFO's waits for a writer for ever, with machine time standing still).
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
     struct stat st {};
-    if (::fstat(::fileno(f), &st) != 0 || S_ISDIR(st.st_mode)) {
-        std::fclose(f);
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || ::fcntl(fd, F_SETFL, 0) != 0) {
+        ::close(fd);
         return nullptr;
     }
+    std::FILE* f = ::fdopen(fd, "rb");
+    if (f == nullptr) ::close(fd);
     return f;
 }
 
@@ -39,7 +45,14 @@ bool exists(const char* path) { return ::access(path, F_OK) == 0; }
 
 std::string current_directory() {
     std::array<char, PATH_MAX + 1> path{};
-    if (::getcwd(path.data(), path.size()) == nullptr) return {};
+    if (::getcwd(path.data(), path.size()) == nullptr) {
+        // The program then says only that it is not in its directory: the cause goes here.
+        std::fprintf(stderr, "pc98: cannot tell the working directory: %s\n",
+                     errno == ERANGE || errno == ENAMETOOLONG
+                         ? ("its path is longer than " + std::to_string(PATH_MAX) + " bytes").c_str()
+                         : std::strerror(errno));
+        return {};
+    }
     return path.data();
 }
 

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Bad data end to end: each data file of one tour missing, cut to half its size, or replaced by
-# random bytes of its size, in turn, in a copy of the game directory. The game must report it
+# Bad data end to end: each data file of one tour missing, cut to half its size, replaced by
+# random bytes of its size, a FIFO nobody writes, or a device (/dev/zero, which never ends), in
+# turn, in a copy of the game directory; the last two count as missing. The game must report it
 # as a player would see it (the picture failure report naming the file, the missing-text
 # message, the refused-music page), go on, and end only through the main menu's quit region:
 # no crash, no hang, status 1.
@@ -47,6 +48,8 @@ damaged_copy() {
   case $mode in
     missing) ;;
     truncated) head -c $((size / 2)) "$game/$file" > "$dir/$file" ;;
+    fifo) mkfifo "$dir/$file" ;;
+    device) ln -s /dev/zero "$dir/$file" ;;
     random) perl -e 'srand($ARGV[0]); print map { chr int rand 256 } 1 .. $ARGV[1]' \
               "$(cksum <<< "$file" | cut -d' ' -f1)" "$size" > "$dir/$file" ;;
   esac
@@ -66,7 +69,7 @@ run_case() {
   elif [ "$mode" != truncated ] && [[ $file == *.pe[xd] ]] && [[ $silent_pictures != *" $file "* ]]; then
     grep -qF "$picture_report" "$dir"/a*.txt && grep -qF "fname = $file" "$dir"/a*.txt \
       || why="no picture report naming $file"
-  elif [ "$mode" = missing ] && [[ $file == *.tx ]]; then
+  elif [[ " missing fifo device " == *" $mode "* ]] && [[ $file == *.tx ]]; then
     grep -qF "$text_report" "$dir"/a*.txt || why="no missing-text message"
   elif [[ $file == *.o ]]; then
     grep -q "play $file refused" "$dir/sound.log" || why="the driver did not refuse $file"
@@ -81,8 +84,8 @@ export BAD_DATA_CALC="$(declare -p calc_key)"
 results=$work/results.txt
 for file in $files; do
   [ -f "$game/$file" ] || { echo "FAIL $file is not in the game directory"; exit 1; }
-  for mode in missing truncated random; do echo "$file $mode"; done
+  for mode in missing truncated random fifo device; do echo "$file $mode"; done
 done | xargs -P "${BAD_DATA_JOBS:-4}" -L 1 bash -c 'eval "$BAD_DATA_CALC"; run_case "$0" "$1"' > "$results"
 cat "$results"
 [ ! -s "$results" ] || exit 1
-echo "bad data ($tour_name): $(wc -w <<< "$files") files x 3 damages, all reported and survived"
+echo "bad data ($tour_name): $(wc -w <<< "$files") files x 5 damages, all reported and survived"

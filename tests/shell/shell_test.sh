@@ -41,6 +41,21 @@ if [ "$what" = start ]; then
   [ "$(sed -n '11,12p' "$work/elsewhere/d/message.txt" | tr -d '\n')" = "$directory_message" ] \
     || fail "no directory message from row 10"
   [ -e "$work/elsewhere/d/never.png" ] && fail "the program went on after the directory message"
+  # In a directory whose path is longer than PATH_MAX: the game's own directory message, and
+  # the real cause on standard error.
+  deep=$work/deep
+  mkdir "$deep" && cd "$deep"
+  long=$(printf 'd%.0s' $(seq 200))
+  for _ in $(seq 22); do mkdir "$long" && cd "$long"; done
+  ln -s "$game/orba1" orba1
+  s=$(status_of run --script "$work/message.script" --dump "$work/deep_dump" -- ./orba1)
+  [ "$s" = 1 ] || fail "in a directory of a too long path the status is $s"
+  [ "$(sed -n '11,12p' "$work/deep_dump/message.txt" | tr -d '\n')" = "$directory_message" ] \
+    || fail "no directory message in a directory of a too long path"
+  grep -qF 'pc98: cannot tell the working directory: its path is longer than 4096 bytes' "$work/out.txt" \
+    || fail "the real cause is not on standard error: $(cat "$work/out.txt")"
+  cd "$game"
+  rm -rf "$deep"
   # Closing the window quits as the game's own quit does: music stopped, status 1.
   cd "$game"
   printf 'wait 30\nclose\n' > "$work/close.script"
