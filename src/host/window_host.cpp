@@ -36,9 +36,10 @@ constexpr int kVolumeStep = 10;
 // When retraces come faster than frames can be shown, one is still shown every so often.
 constexpr int kMaxSkippedFrames = 4;
 constexpr int kAudioFrames = 1024;
-// Fast-forward: the machine's clock this many times as fast, frames shown at most this often.
+// Fast-forward: the machine's clock this many times as fast, frames shown at the display's rate
+// (60 a second when the display does not say).
 constexpr unsigned kFastSpeed = 8;
-constexpr uint64_t kFastFrameNs = 16'666'667;
+constexpr uint64_t kDefaultRefreshNs = 16'666'667;
 constexpr uint64_t kStatusNs = 4'000'000'000;  // a message in the title stays this long
 
 uint64_t real_ns() { return SDL_GetTicks64() * 1'000'000; }
@@ -170,6 +171,7 @@ struct WindowHost::Impl {
     bool close_asked = false;    // the window was closed: the program ends at the next retrace
     bool fast = false;           // fast-forward held
     uint64_t last_shown = 0;     // real time of the last frame shown
+    uint64_t refresh_ns = kDefaultRefreshNs;  // the display's frame period
     std::string status;          // a message in the title, until status_until (real time)
     uint64_t status_until = 0;
     bool attached = false;       // the mixer plays the machine's music
@@ -483,6 +485,11 @@ void WindowHost::Impl::key_down(Machine& m, const SDL_Keysym& key, bool repeat) 
 void WindowHost::Impl::set_fast(Machine& m, bool on) {
     if (on == fast) return;
     fast = on;
+    SDL_DisplayMode mode{};
+    const int index = SDL_GetWindowDisplayIndex(window);
+    refresh_ns = index >= 0 && SDL_GetCurrentDisplayMode(index, &mode) == 0 && mode.refresh_rate > 0
+                     ? 1'000'000'000ULL / static_cast<uint64_t>(mode.refresh_rate)
+                     : kDefaultRefreshNs;
     m.set_speed(on ? kFastSpeed : 1);
     update_title();
 }
@@ -634,7 +641,7 @@ void WindowHost::on_retrace(Machine& m) {
     // Behind the clock, only the latest of the retraces due is shown; fast-forwarding, frames at
     // about the display's rate.
     const ClockState& c = m.state().clock;
-    if (w.fast && real_ns() - w.last_shown < kFastFrameNs) return;
+    if (w.fast && real_ns() - w.last_shown < w.refresh_ns) return;
     if (c.realtime && m.wall_ns() >= retrace_time_ns(c.retraces + 1) && w.skipped < kMaxSkippedFrames) {
         ++w.skipped;
         return;
