@@ -2,8 +2,10 @@
 // to the PC-98's, and the audio device playing the sound driver's music and the buzzer.
 //
 // The frame is scaled with nearest-neighbour sampling at an integer scale and letterboxed in a
-// window of any size; the host's own keys (Alt+Enter, Alt+1..4, Alt+A, Alt+M, Alt+-/+) never
-// reach the program.
+// window of any size; the host's own keys (Alt+Enter, Alt+1..4, Alt+A, Alt+F, Alt+S, Alt+M,
+// Alt+-/+) never reach the program. Input (keyboard, mouse, game controllers) reaches the machine
+// at vertical retraces only, as the harness hands over a script's, so a session recorded with
+// PC98_RECORD replays headless to the same screens.
 #pragma once
 
 #include <memory>

@@ -74,10 +74,14 @@ const ActionCase kActions[] = {
     {SDLK_MINUS, KMOD_LALT, HostAction::VolumeDown},
     {SDLK_EQUALS, KMOD_LALT, HostAction::VolumeUp},
     {SDLK_KP_PLUS, KMOD_LALT, HostAction::VolumeUp},
+    {SDLK_f, KMOD_LALT, HostAction::FastForward},
+    {SDLK_s, KMOD_RALT, HostAction::Screenshot},
     // Without Alt these belong to the program.
     {SDLK_RETURN, KMOD_NONE, std::nullopt},
     {SDLK_3, KMOD_CTRL, std::nullopt},
     {SDLK_a, KMOD_NONE, std::nullopt},
+    {SDLK_f, KMOD_NONE, std::nullopt},
+    {SDLK_s, KMOD_SHIFT, std::nullopt},
     {SDLK_b, KMOD_LALT, std::nullopt},
 };
 
