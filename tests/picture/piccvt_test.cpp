@@ -298,6 +298,40 @@ TEST_F(Converter, CommandLineRoundTrip) {
     EXPECT_NE(std::system((tool + " decode " + path("pal.txt") + " " + path("x.png") + " 2>/dev/null").c_str()), 0);
 }
 
+// A palette file the build gives piccvt: a bad one is refused with its name and the line at
+// fault, so the picture built from it is not made with some other colours.
+TEST_F(Converter, BadPaletteFileIsNamedWithItsLine) {
+    const std::string sixteen = "000 00F 0F0 0FF F00 F0F FF0 FFF\n777 121 460 BDA BFA 6B0 290 99A\n";
+    struct Case {
+        std::string text;
+        std::string message;   // after "NAME:"
+    };
+    const Case cases[] = {
+        {"# black\n000 GGG\n", "2: bad palette word GGG (hex 0GRB, 000-FFF)"},
+        {"000 1000\n", "1: bad palette word 1000 (hex 0GRB, 000-FFF)"},
+        {"000 -1\n", "1: bad palette word -1 (hex 0GRB, 000-FFF)"},
+        {"00F,0F0\n", "1: bad palette word 00F,0F0 (hex 0GRB, 000-FFF)"},
+        {sixteen + "# one too many\n123\n", "4: more than 16 palette words"},
+        {"000 111\n", " needs 16 palette words (hex 0GRB)"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::FILE* f = std::fopen(path("bad.pal").c_str(), "w");
+        std::fputs(c.text.c_str(), f);
+        std::fclose(f);
+        try {
+            piccvt::load_palette(path("bad.pal"));
+            ADD_FAILURE() << "loaded";
+        } catch (const std::runtime_error& e) {
+            EXPECT_EQ(e.what(), path("bad.pal") + ":" + c.message);
+        }
+    }
+    std::FILE* f = std::fopen(path("good.pal").c_str(), "w");
+    std::fputs(("# variant 9, with comments\n" + sixteen + "  # the end\n").c_str(), f);
+    std::fclose(f);
+    EXPECT_EQ(piccvt::load_palette(path("good.pal")), picture::standard_palette(9));
+}
+
 }  // namespace
 
 // Found by fuzzing: a header of width 0 (or under 8: no whole byte a line) decoded to an empty

@@ -1,8 +1,7 @@
 #include "piccvt/convert.h"
 
 #include <array>
-#include <fstream>
-#include <iterator>
+#include <charconv>
 #include <sstream>
 #include <stdexcept>
 
@@ -76,14 +75,18 @@ picture::Palette load_palette(const std::string& spec) {
     std::istringstream lines(text);
     picture::Palette palette{};
     std::size_t count = 0;
+    int number = 0;
     for (std::string line; std::getline(lines, line);) {
+        ++number;
         if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
         for (std::string word; words >> word;) {
-            if (count == palette.size()) throw std::runtime_error(spec + ": more than 16 palette words");
-            std::size_t used = 0;
-            const unsigned long v = std::stoul(word, &used, 16);
-            if (used != word.size() || v > 0xFFF) throw std::runtime_error(spec + ": bad palette word " + word);
+            const std::string where = spec + ":" + std::to_string(number) + ": ";
+            if (count == palette.size()) throw std::runtime_error(where + "more than 16 palette words");
+            unsigned v = 0;
+            const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v, 16);
+            if (error != std::errc{} || end != word.data() + word.size() || v > 0xFFF)
+                throw std::runtime_error(where + "bad palette word " + word + " (hex 0GRB, 000-FFF)");
             palette[count++] = static_cast<std::uint16_t>(v);
         }
     }
