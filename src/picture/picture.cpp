@@ -354,7 +354,7 @@ void decode_picture(std::uint16_t byte_count) {
     } else if (gs.picture_kind == 10) {
         File file(gs.picture_name);
         if (!file.f) {
-            // Bounded: the screen library is shut down and the reason said before the program ends.
+            // Mended: the screen library is shut down and the reason said before the program ends.
             end_with_message(std::string(kCannotReopenMessage) + " fname = " + gs.picture_name + "\n");
         }
         std::fseek(file.f, gs.picture_data_offset, SEEK_SET);
@@ -407,7 +407,7 @@ void show_picture_at(std::int16_t x, std::int16_t y, const char* name) {
 
 void load_gunfight_picture() {
     gs.picture_kind = 3;
-    // Bounded: effect 7 decodes the range without drawing it, yet the gallery copies and patches
+    // Mended: effect 7 decodes the range without drawing it, yet the gallery copies and patches
     // it as if it were on the screen; it is drawn at once instead.
     gs.picture_effect = 0;
     cache_mode = 0;

@@ -17,6 +17,13 @@ void show_main_menu();
 void clear_graphics_rect(int16_t x1, int16_t y1, int16_t x2, int16_t y2);
 void clear_play_area();
 
+// The graphics rectangle the system menu clears for itself, inclusive; the gallery puts the range
+// back over it when the menu closes.
+struct MenuArea {
+    int16_t x1, y1, x2, y2;
+};
+inline constexpr MenuArea kSystemMenuRect = {496, 45, 639, 303};
+
 // gs.answer_yes: 1 yes, 0 no.
 void ask_yes_no();
 

@@ -26,7 +26,7 @@ void set_arrow_pointer() {
 }
 
 void set_crosshair_pointer() {
-    // Bounded: the crosshair is anchored where its bars cross, not at (6,6): from (6,6) every shot
+    // Mended: the crosshair is anchored where its bars cross, not at (6,6): from (6,6) every shot
     // would land five pixels above and left of the cross the player aims with.
     set_pointer_shape(kCrosshairHotX, kCrosshairHotY, kCrosshairPointer);
     gs.crosshair_on = 1;
@@ -76,7 +76,7 @@ void check_corner_click() {
 
 void clear_system_menu_area() {
     hide_pointer();
-    clear_graphics_rect(496, 45, 639, 303);
+    clear_graphics_rect(kSystemMenuRect.x1, kSystemMenuRect.y1, kSystemMenuRect.x2, kSystemMenuRect.y2);
     text_clear_rect(64, 5, 79, 19);
 }
 

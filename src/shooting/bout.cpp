@@ -96,7 +96,7 @@ void take_shot() {
     const bool menu = corner_pressed();
     check_corner_click();
     if (menu) {
-        // Bounded: the system menu cleared 496,45-639,303, part of the range, and nothing else
+        // Mended: the system menu cleared 496,45-639,303, part of the range, and nothing else
         // would draw it again.
         hide_pointer();
         restore_menu_area();

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "shell/services.h"
 #include "shooting/flash_screen.h"
 
 namespace game {
@@ -111,6 +112,6 @@ constexpr int16_t runner_sheet_y(int16_t k) { return static_cast<int16_t>(60 + 3
 constexpr Rect runner_at(int16_t x, int16_t y) { return rect_at(x, y, kRunnerWidth, kRunnerHeight); }
 
 // The system menu opened from the corner clears this part of the range.
-inline constexpr Rect kSystemMenuArea = {496, 45, 639, 303};
+inline constexpr Rect kSystemMenuArea = {kSystemMenuRect.x1, kSystemMenuRect.y1, kSystemMenuRect.x2, kSystemMenuRect.y2};
 
 }  // namespace game

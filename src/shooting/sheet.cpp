@@ -57,7 +57,7 @@ void erase_drawing() { copy_rect(1, kRangeErase, 0, kRangeErase.x1, kRangeErase.
 
 void load_range() {
     load_gunfight_picture();
-    // Bounded: the fourth magazine icon stands at x 16, left of the picture's own position, so
+    // Mended: the fourth magazine icon stands at x 16, left of the picture's own position, so
     // the picture cannot carry it: it is copied from the icon at x 48.
     constexpr int16_t x = kFirstPictureIconX;
     copy_page_rect(0, x, kMagazineIconY, x + kMagazineIconStep - 1, kMagazinePatch.y2, 0, x - kMagazineIconStep,

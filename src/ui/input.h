@@ -28,6 +28,11 @@ inline constexpr InputCode kCodeAccepted = 0x4000;      // item input: the value
 
 constexpr uint16_t code_kind(InputCode code) { return static_cast<uint16_t>((code >> 8) & 0x0F); }
 
+// The kinds the window loop acts on.
+inline constexpr uint16_t kKindFocusMove = code_kind(kCodePreviousItem);  // low byte 1 next, 0 previous
+inline constexpr uint16_t kKindItemClicked = code_kind(kCodeItemClicked);
+inline constexpr uint16_t kKindHandler = code_kind(kCodeHandler);
+
 // Key codes the engine itself names.
 inline constexpr uint16_t kKeyEsc = 0x1B;
 inline constexpr uint16_t kKeyBarHandler = kHandlerKey;  // a bound function-key handler is pending

@@ -85,14 +85,14 @@ uint16_t run_window(int16_t x, int16_t y, uint16_t flags, Window* window) {
         code = static_cast<InputCode>(code & ~kCodeFromWait);
         if (gs.current_window->result != 0) break;
         switch (code_kind(code)) {
-        case 1:
+        case kKindFocusMove:
             w->selected = next_enabled_item(static_cast<int16_t>(code & 0xFF));
             break;
-        case 2:
+        case kKindItemClicked:
             // Bounded: only an index of one of the window's items becomes the focus.
             if ((code & 0xFF) < w->item_count) w->selected = static_cast<int16_t>(code & 0xFF);
             break;
-        case 8:
+        case kKindHandler:
             if (gs.pending_handler != nullptr) gs.pending_handler();
             break;
         default:

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 
@@ -25,12 +26,22 @@ const std::vector<std::string> kTunes = {"keiba2.o", "keiba3.o", "casino2.o", "p
                                          "anj2.o",   "yulia.o",  "sayaka.o",  "cuzco.o",  "syugeki2.o", "combat2.o"};
 const std::vector<std::string> kEffects = {"gun_s.o", "ful_auto.o", "vic2.o", "hit.o", "charge.o"};
 
+TEST(GameDirectory, HoldsTheProgramsAndTheFilesTheGameOpensAndNothingElse) {
+    std::set<std::string> want(kPictures.begin(), kPictures.end());
+    want.insert(kTexts.begin(), kTexts.end());
+    want.insert(kTunes.begin(), kTunes.end());
+    want.insert(kEffects.begin(), kEffects.end());
+    want.insert({"orba1", "kavel2"});
+    std::set<std::string> have;
+    for (const auto& entry : std::filesystem::directory_iterator(GAME_DIR)) have.insert(entry.path().filename().string());
+    EXPECT_EQ(have, want);
+}
+
 TEST(GameDirectory, HoldsEveryFileTheGameOpens) {
     std::vector<std::string> all = kPictures;
     all.insert(all.end(), kTexts.begin(), kTexts.end());
     all.insert(all.end(), kTunes.begin(), kTunes.end());
     all.insert(all.end(), kEffects.begin(), kEffects.end());
-    EXPECT_EQ(all.size(), 25u + 5u + 17u);
     for (const auto& name : all) {
         const auto bytes = game_data::read(name);
         ASSERT_TRUE(bytes.has_value()) << name << " is missing from " << GAME_DIR;

@@ -22,9 +22,21 @@ std::vector<uint8_t> bytes(std::span<const uint8_t, N> pattern) {
     return {pattern.begin(), pattern.end()};
 }
 
-TEST(FontRom, ImageHasTheLayoutSize) {
+// The image's size is asserted where it is compiled; what it must hold is every character that
+// JIS X 0208 assigns, and nothing where it assigns none.
+TEST(FontRom, EveryKanjiOfTheFirstLevelHasAPatternAndUnassignedRowsNone) {
     EXPECT_EQ(rom_image().size(), kRomBytes);
-    EXPECT_EQ(kRomBytes, 256u * 16u + 94u * 94u * 32u);
+    const auto blank = [](std::span<const uint8_t> p) { return std::all_of(p.begin(), p.end(), [](uint8_t b) { return b == 0; }); };
+    for (uint16_t row = 0x30; row <= 0x4F; ++row) {
+        for (uint16_t cell = 0x21; cell <= 0x7E; ++cell) {
+            if (row == 0x4F && cell > 0x53) break;  // the first level ends at 4F53h
+            EXPECT_FALSE(blank(kanji(static_cast<uint16_t>(row << 8 | cell)))) << std::hex << (row << 8 | cell);
+        }
+    }
+    for (uint16_t cell = 0x21; cell <= 0x7E; ++cell) {
+        EXPECT_TRUE(blank(kanji(static_cast<uint16_t>(0x2F00 | cell)))) << "row 2Fh is unassigned";
+    }
+    EXPECT_TRUE(blank(kanji(0x4F7E))) << "after 4F53h";
 }
 
 // Exact patterns pin orientation (bit 7 left, first byte top) and the baseline placement.

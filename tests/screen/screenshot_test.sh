@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The text test screen through pc98run: its rows come back from the dump as the UTF-8 the program
-# wrote (the script's expect lines and the golden dump), and its frames match the golden PNGs
-# byte for byte. UPDATE_GOLDEN=1 rewrites the golden files after a change that is meant.
+# wrote (the script's expect lines and the golden dump), and its frames show the golden PNGs'
+# pixels exactly (decoded: how libpng and zlib pack them may change). UPDATE_GOLDEN=1 rewrites the golden files after a change that is meant.
 set -euo pipefail
 bin=$1
 src=$(cd "$(dirname "$0")" && pwd)
@@ -24,6 +24,9 @@ if [ "${UPDATE_GOLDEN:-}" = 1 ]; then
 fi
 for f in $files; do
   [ -s "$golden/$f" ] || fail "no golden $f (run with UPDATE_GOLDEN=1)"
-  cmp -s "$work/$f" "$golden/$f" || fail "$f differs from the golden file (rerun with UPDATE_GOLDEN=1 if the change is meant)"
+  case $f in
+    *.png) "$bin/same_pixels" "$work/$f" "$golden/$f" ;;
+    *) cmp -s "$work/$f" "$golden/$f" ;;
+  esac || fail "$f differs from the golden file (rerun with UPDATE_GOLDEN=1 if the change is meant)"
 done
 echo "text screen: matches the golden files"

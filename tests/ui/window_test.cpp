@@ -1,6 +1,8 @@
 // The window loop, click regions and input codes, driven with real key and mouse input.
+#include <string>
 #include <vector>
 
+#include "screen/graphics.h"
 #include "shell/windows.h"
 #include "ui/decoration.h"
 #include "ui/input.h"
@@ -279,14 +281,29 @@ TEST_F(WindowTest, FlagsDrawTheDecorationAndSelectTheFirstItemOnlyWhenAsked) {
     EXPECT_EQ(w.selected, 0);
 }
 
-TEST_F(WindowTest, SavingUnderTheWindowPutsTheScreenBack) {
+TEST_F(WindowTest, ClearingTheWindowAndSavingUnderItPutsTheScreenBack) {
+    graphics_view(0, 0, 639, 399, 5, 255);
+    graphics_clear();
+    graphics_view(0, 0, 639, 399, 255, 255);
     text_puts_at(20, 10, "under");
     Window w = make_window(nullptr, 0);
     w.width = 10;
     w.height = 3;
+    // Cells 18-27 of rows 9-11: pixels 144-223 x 144-191; column 17 and 28 are saved too.
+    std::string row_while_open;
+    int inside_while_open = -1, outside_while_open = -1;
+    at(3, [&] {
+        row_while_open = row_text(10);
+        inside_while_open = pixel(180, 160);
+        outside_while_open = pixel(300, 160);
+    });
     type(5, "\x1b");
     run_window(18, 9, kOpenSave | kOpenClearWindow, &w);
-    EXPECT_EQ(row_text(10), "                    under");
+    EXPECT_EQ(row_while_open, "") << "the window's cells are cleared";
+    EXPECT_EQ(inside_while_open, 0) << "and its frame filled with colour 0";
+    EXPECT_EQ(outside_while_open, 5);
+    EXPECT_EQ(pixel(180, 160), 5) << "the saved graphics are back";
+    EXPECT_EQ(row_text(10), "                    under") << "and so are the saved cells";
 }
 
 TEST_F(WindowTest, AWindowWhoseItemsAreAllDisabledWaitsLikeOneWithout) {
