@@ -84,10 +84,10 @@ void backspace(FieldEdit& f) {
     move_bytes(f.buffer + f.cursor - step, f.buffer + f.cursor, static_cast<int16_t>(f.maxlen - f.cursor));
     f.cursor = static_cast<int16_t>(f.cursor - step);
     f.cursor_col = static_cast<int16_t>(f.cursor_col - step);
-    // Scrolled past the left edge: the view moved left by the bytes removed, so it already shows
-    // the right text.
-    if (f.cursor_col >= 0) f.draw(f.cursor_col, f.cursor);
-    else f.cursor_col = 0;
+    // Mended: scrolled past the left edge, the view is drawn again from the cursor. Left as it
+    // was, a view that started on a trail byte (its first cell blank) kept showing the old text.
+    f.cursor_col = std::max<int16_t>(f.cursor_col, 0);
+    f.draw(f.cursor_col, f.cursor);
     f.modified = 1;
 }
 
@@ -173,8 +173,14 @@ void type_code(FieldEdit& f, uint16_t c) {
     if (f.cursor_col + size >= f.width) {
         // It does not fit the view: the pushed cursor-right moves over it and scrolls.
         if (f.cursor == f.maxlen) {
-            f.place_cursor();
-            text_put_code(c);
+            // Mended: a two-byte character in the field's last cell would be drawn one cell past
+            // the field; the field from it is drawn instead, which never splits a character.
+            if (f.cursor_col + size <= f.width) {
+                f.place_cursor();
+                text_put_code(c);
+            } else {
+                f.draw(f.cursor_col, start);
+            }
         }
         f.cursor = start;
         push_key(kKeyRight);
