@@ -1,12 +1,16 @@
 // draw_labels: writes font-ROM text over a rendered picture, in exact palette colours, so that the
-// quantiser keeps every glyph pixel as drawn. Usage: draw_labels IN.png LABELS OUT.png
+// quantiser keeps every glyph pixel as drawn.
+// Usage: draw_labels --palette 0|7|9|FILE [--transparent] [--colours N] IN.png LABELS OUT.png
+// with the palette and options piccvt encodes the picture with: a label's colours must be entries
+// the picture may use, or the quantiser would dither the glyphs.
 //
 // LABELS holds one label a line ('#' starts a comment):
 //     X Y COLOUR [centre] [bold] [scale=N] [border=COLOUR] | TEXT
 // X,Y is the top-left pixel of the text (with `centre`, X is its middle); COLOUR and border are
 // hex 0GRB words of the picture's palette; `bold` draws the text again one pixel to the right;
 // `border` draws a one-pixel ring around every glyph pixel first. TEXT is UTF-8, everything
-// after "| ", shown through the font ROM: 8x16 single-byte and 16x16 two-byte characters.
+// after "| ", shown through the font ROM: 8x16 single-byte and 16x16 two-byte characters. The
+// text must lie inside the picture (its border may run off the edge).
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
@@ -19,7 +23,9 @@
 
 #include "machine/cp932.h"
 #include "machine/font_rom.h"
+#include "piccvt/convert.h"
 #include "piccvt/image.h"
+#include "picture/picture_file.h"
 
 namespace {
 
@@ -90,6 +96,9 @@ Label parse_label(const std::string& line) {
     if (bar == std::string::npos) throw std::runtime_error("no \"| \" before the text");
     Label l;
     l.text = line.substr(bar + 2);
+    // A carriage return of a file saved with DOS line ends would be drawn as a glyph.
+    if (std::any_of(l.text.begin(), l.text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; }))
+        throw std::runtime_error("a control character in the text");
     std::istringstream fields(line.substr(0, bar));
     std::string x, y, colour;
     if (!(fields >> x >> y >> colour)) throw std::runtime_error("needs X Y COLOUR before \"| \"");
@@ -126,11 +135,32 @@ void draw_text(piccvt::RgbaImage& image, const std::vector<Glyph>& text, int x, 
     }
 }
 
-void draw(piccvt::RgbaImage& image, const Label& l) {
+// The colours a picture may use: those the quantiser keeps as they are.
+struct Colours {
+    picture::Palette palette{};
+    std::size_t first = 0, end = picture::kPaletteEntries;
+    void check(std::uint16_t colour) const {
+        for (std::size_t i = first; i < end; ++i)
+            if (palette[i] == colour) return;
+        char word[8];
+        std::snprintf(word, sizeof word, "%03X", colour);
+        throw std::runtime_error("colour " + std::string(word) + " is not one of the picture's palette entries " +
+                                 std::to_string(first) + "-" + std::to_string(end - 1));
+    }
+};
+
+void draw(piccvt::RgbaImage& image, const Label& l, const Colours& colours) {
+    colours.check(l.colour);
+    if (l.border) colours.check(*l.border);
     const std::vector<Glyph> text = glyphs(l.text);
     int width = 0;
     for (const Glyph& g : text) width += g.width * l.scale;
     const int x = l.centre ? l.x - width / 2 : l.x;
+    const int right = x + width + (l.bold ? 1 : 0), bottom = l.y + 16 * l.scale;
+    if (x < 0 || l.y < 0 || right > image.width || bottom > image.height)
+        throw std::runtime_error("the text covers " + std::to_string(x) + "," + std::to_string(l.y) + " to " +
+                                 std::to_string(right - 1) + "," + std::to_string(bottom - 1) + ", outside the " +
+                                 std::to_string(image.width) + "x" + std::to_string(image.height) + " picture");
     if (l.border)
         for (int dy = -1; dy <= 1; ++dy)
             for (int dx = -1; dx <= 1; ++dx)
@@ -142,30 +172,57 @@ void draw(piccvt::RgbaImage& image, const Label& l) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 4) {
-        std::fputs("usage: draw_labels IN.png LABELS OUT.png\n", stderr);
+    const std::vector<std::string> args(argv + 1, argv + argc);
+    std::vector<std::string> files;
+    std::string palette;
+    Colours colours;
+    try {
+        for (std::size_t i = 0; i < args.size(); ++i) {
+            const bool has_value = i + 1 < args.size();
+            if (args[i] == "--palette" && has_value) {
+                palette = args[++i];
+            } else if (args[i] == "--colours" && has_value) {
+                colours.end = static_cast<std::size_t>(parse_number(args[++i]));
+                if (colours.end < 2 || colours.end > picture::kPaletteEntries) throw std::runtime_error("--colours takes 2-16");
+            } else if (args[i] == "--transparent") {
+                colours.first = 1;
+            } else if (args[i].starts_with("--")) {
+                throw std::runtime_error("unknown option " + args[i]);
+            } else {
+                files.push_back(args[i]);
+            }
+        }
+        if (palette.empty() || files.size() != 3) throw std::runtime_error("a palette and three files");
+    } catch (const std::exception& e) {
+        std::fprintf(stderr,
+                     "draw_labels: %s\nusage: draw_labels --palette 0|7|9|FILE [--transparent] [--colours N] "
+                     "IN.png LABELS OUT.png\n",
+                     e.what());
         return 2;
     }
-    const std::string labels = argv[2];
-    int number = 0;
+    const std::string& labels = files[1];
     try {
-        piccvt::RgbaImage image = piccvt::read_png(argv[1]);
+        colours.palette = piccvt::load_palette(palette);
+        piccvt::RgbaImage image = piccvt::read_png(files[0]);
         std::ifstream in(labels);
-        if (!in) throw std::runtime_error("cannot open");
+        if (!in) throw std::runtime_error(labels + ": cannot open");
+        int number = 0;
         for (std::string line; std::getline(in, line);) {
             ++number;
             const auto start = line.find_first_not_of(" \t");
             if (start == std::string::npos || line[start] == '#') continue;
-            draw(image, parse_label(line));
+            try {
+                draw(image, parse_label(line), colours);
+            } catch (const std::exception& e) {
+                throw std::runtime_error(labels + ":" + std::to_string(number) + ": " + e.what());
+            }
         }
-        number = 0;
-        piccvt::write_png(argv[3], image);
+        if (in.bad()) throw std::runtime_error(labels + ": cannot read");
+        piccvt::write_png(files[2], image);
         return 0;
     } catch (const std::exception& e) {
-        if (number > 0)
-            std::fprintf(stderr, "draw_labels: %s:%d: %s\n", labels.c_str(), number, e.what());
-        else
-            std::fprintf(stderr, "draw_labels: %s: %s\n", labels.c_str(), e.what());
+        // read_png, write_png and load_palette name their own files.
+        std::fprintf(stderr, "draw_labels: %s\n", e.what());
         return 1;
     }
 }
