@@ -80,11 +80,9 @@ TEST(Geometry, CalculatorKeysLieUnderTheirRegions) {
         for (int y = 176; y < 192; ++y) EXPECT_EQ(colour_at(*calc, 176, 93, x, y), 0) << x << "," << y;
 }
 
-bool is_red(int n) {
-    for (int r : {1, 3, 5, 7, 9, 12, 14, 16, 18, 19, 21, 23, 25, 27, 30, 32, 34, 36})
-        if (r == n) return true;
-    return false;
-}
+// The game's own rule, as the bets on red (48) and black (49) settle.
+bool is_red(int n) { return game::bet_wins(48, static_cast<std::int16_t>(n)); }
+bool is_black(int n) { return game::bet_wins(49, static_cast<std::int16_t>(n)); }
 
 TEST(Geometry, RouletteSpotsLieOverTheLayoutInTheirColours) {
     const auto layout = load("layout.pex");
@@ -192,7 +190,7 @@ TEST(Geometry, TheWheelsTrackLooksTheSameUnderTheRunningBall) {
 
 // For every number the ball rests in a pocket of that number's colour: the pixel under the
 // centre of the ball, drawn at the game's resting place (x at its byte column), is the pocket's
-// red, black or green, and the pockets run round the wheel in the order of the table.
+// red, black or green.
 TEST(Geometry, TheBallRestsInAPocketOfItsNumbersColour) {
     const auto wheel = load("wheel1.pex");
     const auto ball = load("ball.ped");
@@ -200,19 +198,13 @@ TEST(Geometry, TheBallRestsInAPocketOfItsNumbersColour) {
     EXPECT_LE(ball->width, 16);
     EXPECT_LE(ball->height, 17);
     constexpr int kRed = 2, kBlack = 9, kGreen = 4;
-    int in_pocket = 0;
     for (int n = 0; n < 38; ++n) {
         const auto& rest = game::kBallPositions[static_cast<std::size_t>(n)];
-        const int colour = game::bet_wins(48, static_cast<std::int16_t>(n))   ? kRed
-                           : game::bet_wins(49, static_cast<std::int16_t>(n)) ? kBlack
-                                                                               : kGreen;
+        const int colour = is_red(n) ? kRed : is_black(n) ? kBlack : kGreen;
         const int x = rest.x / 8 * 8 + ball->width / 2, y = rest.y + ball->height / 2;
-        const int under = colour_at(*wheel, 96, 88, x, y);
-        EXPECT_EQ(under, colour) << (n == 37 ? std::string("00") : std::to_string(n)) << " resting at " << rest.x << ","
-                                 << rest.y;
-        in_pocket += under == colour;
+        EXPECT_EQ(colour_at(*wheel, 96, 88, x, y), colour)
+            << (n == game::kDoubleZero ? std::string("00") : std::to_string(n)) << " resting at " << rest.x << "," << rest.y;
     }
-    EXPECT_EQ(in_pocket, 38);
     // At rest before a spin the ball lies opaque at 112,88, on the picture's background.
     for (int y = 0; y < ball->height; ++y)
         for (int x = 0; x < ball->width; ++x)
