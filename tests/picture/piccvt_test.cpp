@@ -215,6 +215,25 @@ TEST(Dither, ALimitedPictureKeepsToItsFirstColours) {
     EXPECT_EQ(q.indices[0] + q.indices[1], 7) << "black beside white";
 }
 
+TEST(Quantise, ALimitedPictureChoosesItsFewColoursForItself) {
+    // Four pairs of near colours, held to four entries: one entry a pair. The sixteen colours
+    // chosen before would keep only the four darkest of the eight, and white became blue.
+    const piccvt::Rgba colours[8] = {{0, 0, 0, 255},   {12, 12, 12, 255}, {255, 255, 255, 255}, {240, 240, 240, 255},
+                                     {220, 0, 0, 255}, {200, 10, 0, 255}, {0, 0, 200, 255},     {10, 0, 220, 255}};
+    piccvt::RgbaImage img{64, 8, {}};
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 64; ++x) img.pixels.push_back(colours[x / 8]);
+    piccvt::QuantiseOptions opt;
+    opt.colours = 4;
+    const auto q = piccvt::quantise(img, opt);
+    for (std::size_t i = 0; i < q.indices.size(); ++i) {
+        ASSERT_LT(q.indices[i], 4) << i;
+        const piccvt::Rgba want = img.pixels[i], got = piccvt::grb_to_rgba(q.palette[q.indices[i]]);
+        const int dr = want.r - got.r, dg = want.g - got.g, db = want.b - got.b;
+        EXPECT_LT(dr * dr + dg * dg + db * db, 40 * 40) << "pixel " << i;
+    }
+}
+
 TEST(Dither, TransparencyIsColourZeroAndOnlyThat) {
     // Variant 9's colour 0 is black: an opaque black pixel takes another colour, not 0.
     piccvt::RgbaImage img = filled(16, 4, {0, 0, 0, 255});

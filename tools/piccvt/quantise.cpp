@@ -194,7 +194,8 @@ picture::Palette choose_palette(const RgbaImage& image, const QuantiseOptions& o
     const bool entry0_fixed = options.transparent || options.colour0.has_value();
     if (entry0_fixed) palette[0] = options.colour0.value_or(0) & 0x0FFF;
     const std::size_t first_free = entry0_fixed ? 1 : 0;
-    const std::size_t free_slots = picture::kPaletteEntries - first_free;
+    // Only the entries the pixels may take are chosen; the rest repeat the last colour below.
+    const std::size_t free_slots = std::clamp<std::size_t>(options.colours, first_free + 1, picture::kPaletteEntries) - first_free;
 
     std::vector<Entry> es = histogram(image, options.transparent);
     if (es.empty()) return palette;
@@ -311,7 +312,7 @@ IndexedImage quantise(const RgbaImage& image, const QuantiseOptions& options) {
             const std::size_t at = static_cast<std::size_t>(y) * static_cast<std::size_t>(image.width) + static_cast<std::size_t>(x);
             if (options.transparent && p.a < 128) continue;   // stays colour 0
             if (!options.transparent && p.a < 255) {
-                // Part-covered pixels of an opaque picture are seen over its colour 0.
+                // A partly covered pixel of an opaque picture is seen over its colour 0.
                 const Rgba under = grb_to_rgba(out.palette[0]);
                 const auto over = [&](std::uint8_t top, std::uint8_t bottom) {
                     return static_cast<std::uint8_t>((top * p.a + bottom * (255 - p.a) + 127) / 255);
