@@ -90,8 +90,8 @@ TEST(Pictures, DecodeToTheirPlanesAndFitTheScreenWhereTheyAreDrawn) {
             EXPECT_EQ(p->height, pl.h);
         }
         if (pl.revealed) {
-EXPECT_EQ(p->width / 8 % 4, 0) << "the reveal's column walk needs a multiple of 4 bytes";
-}
+            EXPECT_EQ(p->width / 8 % 4, 0) << "the reveal's column walk needs a multiple of 4 bytes";
+        }
     }
 }
 
@@ -115,8 +115,8 @@ TEST(Pictures, MeetTheLimitsOfTheirScenes) {
     // A compressed picture read into memory is at most 64,000 bytes, or the game stops.
     for (const auto& name : kPictures)
         if (name != "bunny.pex") {
-EXPECT_LE(load(name)->data_bytes, 64'000u) << name;
-}
+            EXPECT_LE(load(name)->data_bytes, 64'000u) << name;
+        }
 }
 
 int highest_index(const game_data::Picture& p) {
@@ -146,8 +146,9 @@ TEST(Pictures, AreDrawnForThePalettesTheyAreShownWith) {
 }
 
 TEST(Pictures, DrawnWithColourZeroTransparentHaveAColourZeroBackground) {
-    for (const char* name : {"pelmon1.pex", "tusi1.pex", "flio1c.pex", "maria1.pex", "maria3a.pex", "ball.ped", "tip.ped",
-                             "mar_bun2.pex", "anj_bun3.pex", "gunman1.ped", "gunman2.ped", "gunman3.ped", "gunman4.ped"}) {
+    for (const char* name : {"pelmon1.pex", "tusi1.pex", "flio1c.pex", "maria1.pex", "maria3a.pex", "anj1.pex", "yulia1.pex",
+                             "anna1.pex", "ball.ped", "tip.ped", "mar_bun2.pex", "anj_bun3.pex", "gunman1.ped", "gunman2.ped",
+                             "gunman3.ped", "gunman4.ped"}) {
         SCOPED_TRACE(name);
         const auto p = load(name);
         EXPECT_EQ(p->at(0, 0), 0);
