@@ -30,16 +30,16 @@ HeadlessHost::HeadlessHost(HeadlessOptions options) : options_(std::move(options
         sound_log_ = std::fopen((options_.dump_dir + "/sound.log").c_str(), "w");
         if (!sound_log_) std::fprintf(stderr, "pc98: cannot write %s/sound.log\n", options_.dump_dir.c_str());
     }
-    if (options_.wall_guard) guard_ = std::jthread([this](std::stop_token stop) { guard_wall_clock(stop); });
+    if (options_.wall_guard) guard_ = std::thread([this] { guard_wall_clock(); });
 }
 
 // A headless run goes far faster than real time, so a run still going after its limit in wall
 // time is blocked where machine time stands still. It ends as a run that reached its limit does,
 // from this thread: the program's own one is blocked and takes no part.
-void HeadlessHost::guard_wall_clock(std::stop_token stop) {
+void HeadlessHost::guard_wall_clock() {
     std::unique_lock lock(guard_mutex_);
     const auto limit = std::chrono::nanoseconds(options_.max_ns);
-    if (guard_wake_.wait_for(lock, stop, limit, [] { return false; }) || stop.stop_requested()) return;
+    if (guard_wake_.wait_for(lock, limit, [this] { return guard_stop_; })) return;
     ending_.store(true);  // the program's thread, should it wake, goes no further
     std::fprintf(stderr, "pc98run: the run reached its time limit in wall-clock time; the program is blocked\n");
     if (Machine* m = machine_.load(); m && !options_.dump_dir.empty()) write_dump(m->state(), options_.dump_dir, "failed");
@@ -58,7 +58,11 @@ void HeadlessHost::end_child() {
 
 HeadlessHost::~HeadlessHost() {
     if (guard_.joinable()) {
-        guard_.request_stop();
+        {
+            const std::lock_guard lock(guard_mutex_);
+            guard_stop_ = true;
+        }
+        guard_wake_.notify_one();
         guard_.join();
     }
     if (sound_log_) std::fclose(sound_log_);

@@ -11,7 +11,6 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <stop_token>
 #include <string>
 #include <thread>
 #include <vector>
@@ -53,7 +52,7 @@ private:
     void run_steps(Machine& m);
     [[noreturn]] void fail(Machine& m, const std::string& why);
     void end_child();
-    void guard_wall_clock(std::stop_token stop);
+    void guard_wall_clock();
     bool screen_shows(const Machine& m, const std::string& text);
 
     // The character codes of the 25 displayed rows: all that decides what the text rows read.
@@ -73,8 +72,9 @@ private:
     std::atomic<bool> ending_{false};
     std::atomic<Machine*> machine_{nullptr};  // for the wall-clock guard's dump
     std::mutex guard_mutex_;
-    std::condition_variable_any guard_wake_;
-    std::jthread guard_;                      // last: it stops before the rest goes
+    std::condition_variable guard_wake_;
+    bool guard_stop_ = false;                 // under guard_mutex_
+    std::thread guard_;
 };
 
 }  // namespace pc98::host

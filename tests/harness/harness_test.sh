@@ -146,7 +146,9 @@ printf 'some bytes\n' >"$work/short_state"
 failed_start "hello98: descriptor 7 is not a parent's machine state" \
   bash -c 'exec 7<"$1"; PC98_LINK=7,1,1 exec "$2"' state "$work/short_state" "$bin/hello98"
 # With only the standard streams open and a limit of 4, the sound log takes the last
-# descriptor, so memfd_create finds none.
+# descriptor, so memfd_create finds none. Not under the sanitizers: their checks need
+# descriptors of their own (a pipe to probe memory) and report a fault where there is none.
+grep -q __asan_init "$bin/hello98" ||
 failed_start "hello98: cannot create the machine's memory: Too many open files" \
   bash -c 'for fd in $(ls /proc/$$/fd); do [ "$fd" -gt 2 ] && eval "exec $fd>&-"; done
            ulimit -n 4; exec "$1" --headless --dump "$2" -- "$3"' limit "$bin/pc98run" "$work/h" "$bin/hello98"
