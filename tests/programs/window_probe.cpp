@@ -16,8 +16,10 @@
 //               and drives it: prints "where X Y" after each motion, and what the presses give
 //               (as "input" does), then "gamepad done"
 //   time        prints the time of day MS-DOS gives, "time HH:MM:SS.CC"
+//   hang        prints "hanging PID" and then never calls the machine again, as a hung program
 //   exit:S      ends with status S (the end of the steps ends with 0)
 #include <SDL.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -268,6 +270,9 @@ int probe_main(int argc, char** argv) {
             char line[32];
             std::snprintf(line, sizeof line, "time %02u:%02u:%02u.%02u", r.ch(), r.cl(), r.dh(), r.dl());
             say(line);
+        } else if (verb == "hang") {
+            say("hanging " + std::to_string(getpid()));
+            for (;;) pause();
         } else if (verb == "exit") return n;
         else {
             say("unknown step " + std::string(step));

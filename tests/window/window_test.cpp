@@ -443,6 +443,21 @@ TEST_F(SdlWindowTest, ChildProgramDrawsRepaintsResizesAndClosesInTheSameWindow) 
     for (const std::string& l : probe_->lines()) EXPECT_FALSE(l.starts_with("child ended")) << "the parent went on";
 }
 
+// A child that hangs (it never calls the machine again): the parent still looks after the
+// window, and closing it ends both, the child reaped.
+TEST_F(SdlWindowTest, ClosingTheWindowEndsAHungChildToo) {
+    ASSERT_NO_FATAL_FAILURE(start({"pattern:3", "ready", "run:window_probe hang"}));
+    const std::optional<std::string> hanging = probe_->next("hanging ", kTimeoutMs);
+    ASSERT_TRUE(hanging) << "the child did not start";
+    const int child = std::stoi(hanging->substr(8));
+    key("alt+3");
+    ASSERT_TRUE(sized(1920, 1200)) << "no resize while the child hangs";
+    EXPECT_TRUE(shows(0, 0, 1920, 1200, 3)) << "no repaint at the new size while the child hangs";
+    display_.close(window_);
+    EXPECT_EQ(probe_->wait_exit(kTimeoutMs), 1);
+    EXPECT_FALSE(std::filesystem::exists("/proc/" + std::to_string(child))) << "the hung child outlived the window";
+}
+
 // --- Comforts: screenshots, fast-forward, the time of day, recorded sessions -----------------
 
 // Waits until the window's title satisfies `ok`; the title it had last.
