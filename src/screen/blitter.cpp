@@ -120,9 +120,11 @@ int16_t set_up(int16_t x, int16_t y, const uint8_t* bitmap, int16_t colour, int1
     b.height = static_cast<int16_t>(le16(bitmap + 2));
     // The mode is compared unsigned: anything outside 0-5 is mode 5.
     b.effective_mode = static_cast<uint16_t>(mode) > kRasterMask ? int16_t{kRasterMask} : mode;
+    // In this order: the corner, the size, the far edges; a refusal names the first that fails.
+    if (x < 0 || y < 0) return kBlitOutside;
     if (b.width < 1 || b.height < 1) return kBlitEmpty;
     const int right = x + b.width - 1, bottom = y + b.height - 1;
-    if (x < 0 || y < 0 || right > kClipRight || bottom > kClipBottom) return kBlitOutside;
+    if (right > kClipRight || bottom > kClipBottom) return kBlitOutside;
     b.right = static_cast<int16_t>(right);
     b.bottom = static_cast<int16_t>(bottom);
     p.bpl = (b.width + 7) / 8;

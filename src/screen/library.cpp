@@ -5,6 +5,7 @@
 #include "screen/mouse.h"
 #include "screen/region_store.h"
 #include "screen/text.h"
+#include "shell/state/game_state.h"
 
 namespace game {
 
@@ -106,8 +107,8 @@ void screen_library_begin(int16_t rows, int16_t mouse) {
     region_store_init(0, 0);
     graphics_clear();
     text_begin();
-    // No current window, and none active: that state is the window engine's, which the game
-    // starts right after this with window_engine_begin.
+    gs.current_window = nullptr;
+    gs.window_active = 0;
 }
 
 void screen_library_end() {

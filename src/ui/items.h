@@ -50,7 +50,7 @@ inline constexpr uint16_t kEditUnsigned32 = 0x40;
 
 // Text attribute numbers of an item drawn without the focus, by bits 13-14 of place, and with it.
 inline constexpr int16_t kItemAttributes[4] = {7, 5, 6, 4};
-inline constexpr int16_t kItemFocusAttribute = 7 | 0x10;  // reverse white
+inline constexpr int16_t kItemFocusAttribute = kItemAttributes[0];  // the plain one
 
 // Index of the next enabled item from the current window's `selected`, wrapping around.
 int16_t next_enabled_item(int16_t forward);

@@ -31,11 +31,6 @@ bool has_items(const Window& w) { return w.item_count > 0 && w.items != nullptr;
 
 }  // namespace
 
-void window_engine_begin() {
-    gs.current_window = nullptr;
-    gs.window_active = 0;
-}
-
 void* item_value(const Window* window, const MenuItem* item) {
     if (window == nullptr || window->data == nullptr) return nullptr;
     return static_cast<char*>(window->data) + item->data_offset;

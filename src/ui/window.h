@@ -79,8 +79,6 @@ inline constexpr uint16_t kOpenGame = kOpenDecoration | kOpenItems | kOpenSelect
 
 inline constexpr uint16_t kResultClosed = 0x500;
 
-// The engine's state when the screen library has started: no current window, none active.
-void window_engine_begin();
 
 uint16_t run_window(int16_t x, int16_t y, uint16_t flags, Window* window);
 void close_window();

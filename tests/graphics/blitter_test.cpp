@@ -63,6 +63,10 @@ TEST_F(BlitterTest, RefusalsAndResults) {
     auto empty = bitmap(0, 5, 1, 0);
     EXPECT_EQ(put_bitmap(0, 0, empty.data(), 0), 3);
     EXPECT_EQ(put_mask_bitmap(0, 0, empty.data(), 1, 0), 3);
+    // The corner is checked before the size, the size before the far edges.
+    EXPECT_EQ(put_bitmap(-1, 0, empty.data(), 0), 1);
+    EXPECT_EQ(put_mask_bitmap(0, -1, empty.data(), 1, 0), 1);
+    EXPECT_EQ(put_bitmap(700, 0, empty.data(), 0), 3);
     const auto big = bitmap(640, 400, 4, 0);
     EXPECT_EQ(put_bitmap(0, 0, big.data(), 0), 2);
     EXPECT_EQ(put_mask_bitmap(0, 0, big.data(), 1, 0), 0);  // one plane: no size limit

@@ -3,9 +3,10 @@
 # stays in its own subsystem, except through the declared cross-subsystem interfaces below.
 #   include_check.sh SRC_DIR      (exit 0 when clean; each offending line is printed)
 #
-# Bottom to top: the operating system's calls (platform); the machine; the screen library; the shared game state; the window engine;
-# the scenario text; pictures and sound; the casino and the shooting gallery; the shell. The
-# viewer is a program of its own over the screen library. The hosts sit beside the machine:
+# Bottom to top: the operating system's calls (platform); the machine; the shared game state
+# (a plain record, which the screen library's start-up already sets); the screen library; the
+# window engine; the scenario text; pictures and sound; the casino and the shooting gallery; the
+# shell. The viewer is a program of its own over the screen library. The hosts sit beside the machine:
 # only the programs' main.cpp files include them, and no game file includes SDL. Headers of the
 # operating system itself belong to the platform layer and the hosts.
 set -euo pipefail
@@ -22,7 +23,7 @@ interfaces=(
 subsystem() { case $1 in shell/state/*) echo state ;; *) echo "${1%%/*}" ;; esac; }
 layer() {
   case $1 in
-    platform) echo 0 ;; machine) echo 1 ;; screen) echo 2 ;; state) echo 3 ;; ui) echo 4 ;;
+    platform) echo 0 ;; machine) echo 1 ;; state) echo 2 ;; screen) echo 3 ;; ui) echo 4 ;;
     scenario) echo 5 ;; picture | sound) echo 6 ;; casino | shooting) echo 7 ;; shell) echo 8 ;;
     viewer) echo 9 ;;
     *) echo -1 ;;

@@ -31,7 +31,6 @@ inline void start_shell() {
     gs = GameState{};
     yes_no_window.cancel_key = kKeyEsc;
     screen_library_begin(25, 1);
-    window_engine_begin();
     init_state();
     init_screens();
 }

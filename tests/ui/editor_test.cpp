@@ -121,6 +121,30 @@ TEST_F(EditorTest, AClickPlacesTheCursorAndPadsTheTextWithSpaces) {
     EXPECT_TRUE(items[0].place & kItemChanged);
 }
 
+// The attribute byte of a text cell.
+uint8_t cell_attribute(pc98::Machine& m, int x, int y) { return m.text_memory()[pc98::kTextPlaneBytes + 2 * (80 * y + x)]; }
+
+TEST_F(EditorTest, TheFocusIsDrawnInThePlainAttribute) {
+    // Selector 1 draws the item without focus in attribute 5; with the focus it is plain white.
+    MenuItem items[] = {{0, 30, static_cast<uint16_t>(make_place(2, 0, 1)), make_shape(kRow, 20, ItemKind::Text), 0}};
+    char data[32] = "ab";
+    window.items = items;
+    window.item_count = 1;
+    window.data = data;
+    draw_items(&window);
+    const uint8_t unfocused = cell_attribute(m, 2, kRow);
+    set_text_attr(7);
+    text_puts_at(40, kRow, "w");
+    const uint8_t plain = cell_attribute(m, 40, kRow);
+    uint8_t focused = 0;
+    at(10, [&] { focused = cell_attribute(m, 2, kRow); });
+    type(20, "\x1b");
+    run_window(0, 0, kOpenGame, &window);
+    EXPECT_NE(unfocused, plain);
+    EXPECT_EQ(focused, plain);
+    EXPECT_EQ(cell_attribute(m, 2, kRow), unfocused) << "drawn without the focus again when it ends";
+}
+
 TEST_F(EditorTest, FocusMovesOverDisabledItemsAndWrapsAround) {
     MenuItem items[4] = {};
     items[0].options = kItemDisabled;

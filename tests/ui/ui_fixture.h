@@ -38,7 +38,6 @@ protected:
 
     void SetUp() override {
         screen_library_begin(25, 1);
-        window_engine_begin();
         gs.close_requested = 0;
         gs.pending_handler = nullptr;
         gs.insert_mode = 0;
