@@ -1,0 +1,32 @@
+# picture_entry(<entry> <dir> <name-var> <palette-var> <flags-var>): one entry of GAME_PICTURES,
+# name:palette[:word...], read into the caller's variables: the file's name, the palette (0, 7 or
+# 9, or the path of a palette file in <dir>) and the piccvt encode options its words ask for. A mistyped word or a missing
+# palette file stops with a message naming the entry or the file: either would otherwise build
+# the picture the wrong way, or stop ninja with a message about a rule.
+function(picture_entry entry dir name_var palette_var flags_var)
+  string(REPLACE ":" ";" parts ${entry})
+  list(LENGTH parts count)
+  if(count LESS 2)
+    message(FATAL_ERROR "GAME_PICTURES: ${entry} names no palette")
+  endif()
+  list(POP_FRONT parts name palette)
+  set(flags)
+  foreach(word ${parts})
+    if(word STREQUAL "transparent")
+      list(APPEND flags --transparent)
+    elseif(word STREQUAL "colours0-7")
+      list(APPEND flags --colours 8)
+    else()
+      message(FATAL_ERROR "GAME_PICTURES: ${entry}: unknown word \"${word}\"")
+    endif()
+  endforeach()
+  if(NOT palette MATCHES "^[079]$")
+    set(palette ${dir}/${palette})
+    if(NOT EXISTS ${palette})
+      message(FATAL_ERROR "${palette}: missing; it is the palette of ${name}")
+    endif()
+  endif()
+  set(${name_var} ${name} PARENT_SCOPE)
+  set(${palette_var} ${palette} PARENT_SCOPE)
+  set(${flags_var} "${flags}" PARENT_SCOPE)
+endfunction()
