@@ -10,20 +10,17 @@ set -euo pipefail
 # The quit region, the yes/no buttons and the calculator.
 # shellcheck source-path=SCRIPTDIR source=../support/orba1_places.sh
 source "$(cd "$(dirname "$0")" && pwd)/../support/orba1_places.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/e2e.sh"
 bin=$(cd "$1" && pwd)
 game=$(cd "$2" && pwd)
 what=$3
-work=$(mktemp -d)
+e2e_start "${CASINO_KEEP:-}"
 shots=${CASINO_SHOTS:-$work/shots}
 mkdir -p "$shots"
-[ -n "${CASINO_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-for f in same.tx bunny.pex wheel1.pex layout.pex dentaku.pex keiba2.o; do
-  [ -f "$game/$f" ] || { echo "no data set"; exit 77; }
-done
+need_files "$game" same.tx bunny.pex wheel1.pex layout.pex dentaku.pex keiba2.o
 cd "$game"
 run() { "$bin/pc98run" --headless --clock 12:00:00 --max-seconds 900 "$@"; }
-status_of() { local s=0; "$@" >"$work/out.txt" 2>&1 || s=$?; echo $s; }
 row() { sed -n "$(($2 + 1))p" "$1"; }  # row N (from 0) of a text dump
 
 # Regions of the main menu.

@@ -4,9 +4,9 @@
 set -euo pipefail
 bin=$1
 src=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$src/../support/e2e.sh"
+e2e_start
 run() { "$bin/pc98run" --headless --max-seconds 60 "$@"; }
 
 run --script "$src/hello.script" --dump "$work/a" -- "$bin/hello98" || fail "hello98 exited with $?"

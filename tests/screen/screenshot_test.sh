@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # The text test screen through pc98run: its rows come back from the dump as the UTF-8 the program
 # wrote (the script's expect lines and the golden dump), and its frames show the golden PNGs'
-# pixels exactly (decoded: how libpng and zlib pack them may change). UPDATE_GOLDEN=1 rewrites the golden files after a change that is meant.
+# pixels exactly (decoded: how libpng and zlib pack them may change). UPDATE_GOLDEN=1 rewrites
+# the golden files after a change that is meant.
 set -euo pipefail
 bin=$1
 src=$(cd "$(dirname "$0")" && pwd)
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$src/../support/e2e.sh"
 golden=$src/golden
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+e2e_start
 
 status=0
 "$bin/pc98run" --headless --max-seconds 30 --script "$src/text_screen.script" --dump "$work" \

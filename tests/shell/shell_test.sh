@@ -8,16 +8,15 @@ set -euo pipefail
 # The main menu's quit region.
 # shellcheck source-path=SCRIPTDIR source=../support/orba1_places.sh
 source "$(cd "$(dirname "$0")" && pwd)/../support/orba1_places.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/e2e.sh"
 bin=$(cd "$1" && pwd)
 game=$(cd "$2" && pwd)
 what=$3
-work=$(mktemp -d)
+e2e_start
 shots=${SHELL_SHOTS:-$work/shots}
 mkdir -p "$shots"
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
 run() { "$bin/pc98run" --headless --max-seconds "${MAX_SECONDS:-600}" "$@"; }
-status_of() { local s=0; "$@" >"$work/out.txt" 2>&1 || s=$?; echo $s; }
 
 mouse_message='Mouse.comを起動するか、Mouse.sysを組み込んでから再起動してください。'
 directory_message='カレントディレクトリにＯＲＢＡ１．ＥＸＥがありません。　ディレクトリを確認してください。'

@@ -9,15 +9,13 @@ set -euo pipefail
 # The quit region, the yes/no buttons and the calculator.
 # shellcheck source-path=SCRIPTDIR source=../support/orba1_places.sh
 source "$(cd "$(dirname "$0")" && pwd)/../support/orba1_places.sh"
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/e2e.sh"
 bin=$(cd "$1" && pwd)
 game=$(cd "$2" && pwd)
 what=$3
-work=$(mktemp -d)
-[ -n "${SHOOTING_KEEP:-}" ] || trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
-for f in same.tx fight.tx fgt1.pex gunman1.ped gunman4.ped gun_s.o; do
-  [ -f "$game/$f" ] || { echo "no data set"; exit 77; }
-done
+e2e_start "${SHOOTING_KEEP:-}"
+need_files "$game" same.tx fight.tx fgt1.pex gunman1.ped gunman4.ped gun_s.o
 cd "$game"
 row() { sed -n "$(($2 + 1))p" "$1"; }  # row N (from 0) of a text dump
 # The numbers of a row, in order.

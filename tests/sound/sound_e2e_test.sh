@@ -4,9 +4,9 @@
 set -euo pipefail
 bin=$1
 src=$(cd "$(dirname "$0")" && pwd)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$src/../support/e2e.sh"
+e2e_start
 
 cd "$work"
 "$bin/txconv" to-tx "$src/same.txt" same.tx

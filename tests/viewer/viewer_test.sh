@@ -4,9 +4,9 @@
 set -euo pipefail
 bin=$1
 game=$2
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-fail() { echo "FAIL: $*"; exit 1; }
+# shellcheck source-path=SCRIPTDIR source=../support/e2e.sh
+source "$(cd "$(dirname "$0")" && pwd)/../support/e2e.sh"
+e2e_start
 cd "$work"
 printf 'FIRST LINE\r\nSECOND LINE\r\n#\r\nNEVER\r\n' > t.scr
 cat > glide.script <<'SCRIPT'
