@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <array>
 #include <cstdio>
@@ -315,6 +316,23 @@ TEST_F(Converter, CommandLineRoundTrip) {
     EXPECT_EQ(piccvt::read_file(path("a.pex")), piccvt::read_file(path("b.pex")));
     EXPECT_EQ(piccvt::read_file(path("a.pex")), piccvt::read_file(path("c.pex")));
     EXPECT_NE(std::system((tool + " decode " + path("pal.txt") + " " + path("x.png") + " 2>/dev/null").c_str()), 0);
+}
+
+// A number that is not wholly one, or out of its range, is a bad command line: "--colour0
+// 1FFF" was taken as FFF and "--colour0 12zz" as 012.
+TEST_F(Converter, OptionValuesAreWholeNumbersInTheirRange) {
+    piccvt::write_png(path("in.png"), filled(8, 8, {0, 0, 0, 255}));
+    const std::string tool = PICCVT_PATH;
+    const auto run = [&](const std::string& options) {
+        const int status = std::system((tool + " encode " + options + " " + path("in.png") + " " + path("o.pex") + " 2>/dev/null").c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+    for (const char* bad : {"--colour0 1FFF", "--colour0 12zz", "--colour0 -1", "--colours 1", "--colours 17",
+                            "--colours 8x", "--colours", "--colour0"})
+        EXPECT_EQ(run(bad), 2) << bad;
+    for (const char* good : {"--colour0 FFF", "--colour0 0a0", "--colours 2", "--colours 16"}) EXPECT_EQ(run(good), 0) << good;
+    EXPECT_NE(std::system((tool + " decode --scale 9 " + path("o.pex") + " " + path("o.png") + " 2>/dev/null").c_str()), 0);
+    EXPECT_EQ(std::system((tool + " decode --scale 8 " + path("o.pex") + " " + path("o.png")).c_str()), 0);
 }
 
 // A palette file the build gives piccvt: a bad one is refused with its name and the line at

@@ -1,4 +1,5 @@
 // piccvt: converts PNG images to the game's picture files and back.
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -49,6 +50,14 @@ struct Args {
     bool checks = false;
 };
 
+// The whole of `text` as a number in `base` from `lo` to `hi`, or nothing.
+std::optional<int> number_in(const std::string& text, int base, int lo, int hi) {
+    int v = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), v, base);
+    if (error != std::errc{} || end != text.data() + text.size() || v < lo || v > hi) return std::nullopt;
+    return v;
+}
+
 std::optional<Args> parse(int argc, char** argv) {
     if (argc < 2) return std::nullopt;
     Args a;
@@ -65,15 +74,14 @@ std::optional<Args> parse(int argc, char** argv) {
             a.palette = *v;
         } else if (arg == "--colour0" || arg == "--color0") {
             const auto v = value();
-            if (!v) return std::nullopt;
-            a.quantise.colour0 = static_cast<std::uint16_t>(std::stoul(*v, nullptr, 16) & 0x0FFF);
+            const auto grb = v ? number_in(*v, 16, 0, 0xFFF) : std::nullopt;
+            if (!grb) return std::nullopt;
+            a.quantise.colour0 = static_cast<std::uint16_t>(*grb);
         } else if (arg == "--colours" || arg == "--colors") {
             const auto v = value();
-            if (!v) return std::nullopt;
-            std::size_t used = 0;
-            const int n = std::stoi(*v, &used);
-            if (used != v->size() || n < 2 || n > 16) return std::nullopt;
-            a.quantise.colours = static_cast<std::size_t>(n);
+            const auto n = v ? number_in(*v, 10, 2, 16) : std::nullopt;
+            if (!n) return std::nullopt;
+            a.quantise.colours = static_cast<std::size_t>(*n);
         } else if (arg == "--dither") {
             a.quantise.dither = true;
         } else if (arg == "--transparent") {
@@ -84,10 +92,9 @@ std::optional<Args> parse(int argc, char** argv) {
             a.storage = piccvt::Storage::Plain;
         } else if (arg == "--scale") {
             const auto v = value();
-            if (!v) return std::nullopt;
-            std::size_t used = 0;
-            a.scale = std::stoi(*v, &used);
-            if (used != v->size() || a.scale < 1 || a.scale > 8) return std::nullopt;
+            const auto n = v ? number_in(*v, 10, 1, 8) : std::nullopt;
+            if (!n) return std::nullopt;
+            a.scale = *n;
         } else if (arg == "--checks") {
             a.checks = true;
         } else if (arg == "--report") {
