@@ -75,10 +75,10 @@ inline piccvt::RgbaImage synthetic_photo(int width = 640, int height = 400) {
                 if (q < 1) {
                     const double nz = std::sqrt(1 - q);
                     const double diffuse = std::max(0.0, 0.5 * nx - 0.5 * ny + 0.7 * nz);
-                    const double spec = std::pow(std::max(0.0, 0.35 * nx - 0.45 * ny + 0.82 * nz), 40);
-                    r = sp.red * (0.15 + 0.85 * diffuse) + spec;
-                    g = sp.green * (0.15 + 0.85 * diffuse) + spec;
-                    b = sp.blue * (0.15 + 0.85 * diffuse) + spec;
+                    const double specular = std::pow(std::max(0.0, 0.35 * nx - 0.45 * ny + 0.82 * nz), 40);
+                    r = sp.red * (0.15 + 0.85 * diffuse) + specular;
+                    g = sp.green * (0.15 + 0.85 * diffuse) + specular;
+                    b = sp.blue * (0.15 + 0.85 * diffuse) + specular;
                 }
             }
             const double n = 0.03 * grain();

@@ -67,9 +67,9 @@ IndexedImage decode_picture_file(std::span<const std::uint8_t> file, Storage sto
     return from_planes(width, height, planes, picture::header_palette(parsed->header));
 }
 
-picture::Palette load_palette(const std::string& spec) {
-    if (spec == "0" || spec == "7" || spec == "9") return picture::standard_palette(spec[0] - '0');
-    const std::vector<std::uint8_t> bytes = read_file(spec);
+picture::Palette load_palette(const std::string& source) {
+    if (source == "0" || source == "7" || source == "9") return picture::standard_palette(source[0] - '0');
+    const std::vector<std::uint8_t> bytes = read_file(source);
     if (const auto parsed = picture::parse_picture_file(bytes)) return picture::header_palette(parsed->header);
     std::string text(bytes.begin(), bytes.end());
     std::istringstream lines(text);
@@ -81,7 +81,7 @@ picture::Palette load_palette(const std::string& spec) {
         if (const auto hash = line.find('#'); hash != std::string::npos) line.resize(hash);
         std::istringstream words(line);
         for (std::string word; words >> word;) {
-            const std::string where = spec + ":" + std::to_string(number) + ": ";
+            const std::string where = source + ":" + std::to_string(number) + ": ";
             if (count == palette.size()) throw std::runtime_error(where + "more than 16 palette words");
             unsigned v = 0;
             const auto [end, error] = std::from_chars(word.data(), word.data() + word.size(), v, 16);
@@ -90,7 +90,7 @@ picture::Palette load_palette(const std::string& spec) {
             palette[count++] = static_cast<std::uint16_t>(v);
         }
     }
-    if (count != palette.size()) throw std::runtime_error(spec + ": needs 16 palette words (hex 0GRB)");
+    if (count != palette.size()) throw std::runtime_error(source + ": needs 16 palette words (hex 0GRB)");
     return palette;
 }
 

@@ -25,7 +25,7 @@ IndexedImage decode_picture_file(std::span<const std::uint8_t> file, Storage sto
 
 // A palette named as the game's standard ones ("0", "7", "9"), a text file of 16 hex 0GRB words,
 // or a picture file whose header palette is taken.
-picture::Palette load_palette(const std::string& spec);
+picture::Palette load_palette(const std::string& source);
 
 std::vector<std::uint8_t> read_file(const std::string& path);
 void write_file(const std::string& path, std::span<const std::uint8_t> bytes);
