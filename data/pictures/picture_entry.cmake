@@ -1,9 +1,10 @@
-# picture_entry(<entry> <dir> <name-var> <palette-var> <flags-var>): one entry of GAME_PICTURES,
-# name:palette[:word...], read into the caller's variables: the file's name, the palette (0, 7 or
-# 9, or the path of a palette file in <dir>) and the piccvt encode options its words ask for. A mistyped word or a missing
-# palette file stops with a message naming the entry or the file: either would otherwise build
-# the picture the wrong way, or stop ninja with a message about a rule.
-function(picture_entry entry dir name_var palette_var flags_var)
+# picture_entry(<entry> <dir> <name-var> <svg-var> <palette-var> <flags-var>): one entry of
+# GAME_PICTURES, name:palette[:word...], read into the caller's variables: the file's name, its
+# source <dir>/<stem>.svg, the palette (0, 7 or 9, or the path of a palette file in <dir>) and
+# the piccvt encode options its words ask for. A mistyped word, a missing source or a missing
+# palette file stops with a message naming the entry or the file: each would otherwise build the
+# picture the wrong way, or stop ninja with a message about a rule.
+function(picture_entry entry dir name_var svg_var palette_var flags_var)
   string(REPLACE ":" ";" parts ${entry})
   list(LENGTH parts count)
   if(count LESS 2)
@@ -20,6 +21,11 @@ function(picture_entry entry dir name_var palette_var flags_var)
       message(FATAL_ERROR "GAME_PICTURES: ${entry}: unknown word \"${word}\"")
     endif()
   endforeach()
+  get_filename_component(stem ${name} NAME_WE)
+  set(svg ${dir}/${stem}.svg)
+  if(NOT EXISTS ${svg})
+    message(FATAL_ERROR "${svg}: missing; it is the source of ${name}")
+  endif()
   if(NOT palette MATCHES "^[079]$")
     set(palette ${dir}/${palette})
     if(NOT EXISTS ${palette})
@@ -27,6 +33,7 @@ function(picture_entry entry dir name_var palette_var flags_var)
     endif()
   endif()
   set(${name_var} ${name} PARENT_SCOPE)
+  set(${svg_var} ${svg} PARENT_SCOPE)
   set(${palette_var} ${palette} PARENT_SCOPE)
   set(${flags_var} "${flags}" PARENT_SCOPE)
 endfunction()
