@@ -269,8 +269,16 @@ std::unique_ptr<WindowHost> WindowHost::open(const WindowOptions& options) {
     // Without a display SDL falls back to a driver that shows nothing: the game would run for
     // ever with no window anywhere. Such a driver only when it is asked for by name.
     const std::string_view driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
-    const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if ((driver == "offscreen" || driver == "dummy") && !(asked && driver == asked)) {
+    const auto asked_for = [&] {  // SDL_VIDEODRIVER may list several, separated by commas
+        const char* v = std::getenv("SDL_VIDEODRIVER");
+        for (std::string_view rest = v ? v : ""; !rest.empty();) {
+            const size_t comma = rest.find(',');
+            if (rest.substr(0, comma) == driver) return true;
+            rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        }
+        return false;
+    };
+    if ((driver == "offscreen" || driver == "dummy") && !asked_for()) {
         SDL_Quit();
         return nullptr;
     }

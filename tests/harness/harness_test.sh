@@ -129,6 +129,7 @@ grep -qF 'cannot open a window (no display?); run it under pc98run --headless' "
 no_display 2 "$bin/pc98run" -- "$bin/hello98"
 no_display 2 env DISPLAY=:7913 "$bin/hello98"   # a server that is not there
 no_display 3 env SDL_VIDEODRIVER=offscreen "$bin/hello98" child
+no_display 3 env SDL_VIDEODRIVER=x11,offscreen "$bin/hello98" child
 
 # No exception reaches std::terminate (SIGABRT, status 134): a link that is not one, no
 # descriptor left for the machine's memory. Each ends with its reason and status 2.
