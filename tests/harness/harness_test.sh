@@ -73,7 +73,10 @@ timeout 60 "$bin/pc98run" --headless --max-seconds 2 --dump "$work/hang" -- "$wo
 [ $status -eq 125 ] || fail "a run with a hung child ended with $status, not 125: $(cat "$work/hang.err")"
 grep -q 'time limit in wall-clock time' "$work/hang.err" || fail "no word of the wall-clock limit: $(cat "$work/hang.err")"
 [ -s "$work/hang/failed.txt" ] || fail "no failed dump after the wall-clock limit: $(ls -la "$work/hang")"
-left=$(pgrep -f 'sleep 86399' || true)
+# The hung child dies of its parent's death signal, which arrives a moment after pc98run has
+# reaped the parent: give it a few seconds under load before calling it a survivor.
+left=
+for _ in $(seq 50); do left=$(pgrep -f 'sleep 86399' || true); [ -z "$left" ] && break; sleep 0.1; done
 [ -z "$left" ] || { kill $left; fail "the hung child outlived the run"; }
 
 # A program killed outright takes its child with it (the parent-death signal).
