@@ -170,12 +170,12 @@ std::optional<Utf8Error> check_utf8(std::string_view text) {
         } else {
             return Utf8Error{i, 1, "a byte that never occurs in UTF-8"};
         }
+        // The continuation bytes that follow, up to the sequence's length and the text's end.
         std::size_t n = 1;
-        for (; n < length && i + n < text.size(); ++n) {
-            const unsigned b = byte(i + n);
-            if (b < 0x80 || b > 0xBF) break;  // not a continuation byte: the sequence is cut short
-            if (n == 1 && (b < low || b > high)) return Utf8Error{i, length, what};
-        }
+        while (n < length && i + n < text.size() && byte(i + n) >= 0x80 && byte(i + n) <= 0xBF) ++n;
+        // A second byte out of its lead's range: the error spans the bytes present, never past the
+        // text's end (a short text ending an overlong form, say).
+        if (n > 1 && (byte(i + 1) < low || byte(i + 1) > high)) return Utf8Error{i, n, what};
         if (n < length) return Utf8Error{i, n, "a sequence cut short"};
         i += length;
     }

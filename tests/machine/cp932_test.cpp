@@ -54,6 +54,29 @@ TEST(Cp932, Utf8WithoutCp932FormIsRefused) {
     EXPECT_EQ(utf8_to_cp932("\xED\xA0\x80"), std::nullopt) << "surrogate";
     EXPECT_EQ(utf8_to_cp932("\x80"), std::nullopt) << "lone continuation byte";
     EXPECT_EQ(utf8_to_cp932("\xF4\x90\x80\x80"), std::nullopt) << "beyond U+10FFFF";
+    // Where each fault lies: its first byte and the bytes that belong to it, never past the end.
+    struct Bad {
+        std::string_view text;
+        std::size_t offset, length;
+    };
+    constexpr Bad kBad[] = {
+        {"\xF0\x81\x6D", 0, 2},          // overlong lead and one continuation, then ASCII
+        {"ab\xF0\x81", 2, 2},             // the same at the end of the text
+        {"\xE0\x80", 0, 2},               // overlong, cut short by the end
+        {"\xED\xA0\x80" "x", 0, 3},      // a whole surrogate
+        {"\xF4\x90\x80\x80", 0, 4},      // a whole code point beyond U+10FFFF
+        {"\xE3\x81" "a", 0, 2},           // cut short by an ASCII byte
+        {"a\x80", 1, 1},                  // a lone continuation byte
+        {"\xC0", 0, 1},                   // an overlong lead alone
+    };
+    for (const Bad& b : kBad) {
+        SCOPED_TRACE(testing::PrintToString(std::string(b.text)));
+        const auto e = check_utf8(b.text);
+        ASSERT_TRUE(e);
+        EXPECT_EQ(e->offset, b.offset);
+        EXPECT_EQ(e->length, b.length);
+        EXPECT_LE(e->offset + e->length, b.text.size());
+    }
     // The edges of each range are well-formed.
     for (const char* good : {"\x7F", "\xC2\x80", "\xDF\xBF", "\xE0\xA0\x80", "\xED\x9F\xBF", "\xEE\x80\x80",
                              "\xF0\x90\x80\x80", "\xF4\x8F\xBF\xBF"})
