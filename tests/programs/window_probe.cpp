@@ -107,21 +107,26 @@ int read_key_byte(Machine& m) {
     return r.zero ? -1 : r.al();
 }
 
+// What the presses since the last call gave, as "input" reports them.
+void report_presses(Machine& m) {
+    for (int c = read_key_byte(m); c >= 0; c = read_key_byte(m)) {
+        char line[16];
+        std::snprintf(line, sizeof line, "key %02X", c);
+        say(line);
+    }
+    for (uint16_t fn : {uint16_t{5}, uint16_t{7}}) {
+        Regs r;
+        r.ax = fn;
+        m.int86(0x33, r);
+        if (r.bx > 0) say(std::string(fn == 5 ? "click " : "right ") + std::to_string(r.cx) + " " + std::to_string(r.dx));
+    }
+}
+
 [[noreturn]] void report_input(Machine& m) {
     Regs reset;
     m.int86(0x33, reset);
     for (;;) {
-        for (int c = read_key_byte(m); c >= 0; c = read_key_byte(m)) {
-            char line[16];
-            std::snprintf(line, sizeof line, "key %02X", c);
-            say(line);
-        }
-        for (uint16_t fn : {uint16_t{5}, uint16_t{7}}) {
-            Regs r;
-            r.ax = fn;
-            m.int86(0x33, r);
-            if (r.bx > 0) say(std::string(fn == 5 ? "click " : "right ") + std::to_string(r.cx) + " " + std::to_string(r.dx));
-        }
+        report_presses(m);
         m.idle();
     }
 }
@@ -154,20 +159,6 @@ void report_pointer(Machine& m) {
     say("where " + std::to_string(r.cx) + " " + std::to_string(r.dx));
 }
 
-// What the presses since the last call gave, as "input" reports them.
-void report_presses(Machine& m) {
-    for (int c = read_key_byte(m); c >= 0; c = read_key_byte(m)) {
-        char line[16];
-        std::snprintf(line, sizeof line, "key %02X", c);
-        say(line);
-    }
-    for (uint16_t fn : {uint16_t{5}, uint16_t{7}}) {
-        Regs r;
-        r.ax = fn;
-        m.int86(0x33, r);
-        if (r.bx > 0) say(std::string(fn == 5 ? "click " : "right ") + std::to_string(r.cx) + " " + std::to_string(r.dx));
-    }
-}
 
 void drive_gamepad(Machine& m) {
     const int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
