@@ -59,17 +59,23 @@ scene() {
        "$(awk -v m="$machine" -v w="$wall" 'BEGIN { printf "%.0f", m / (w > 0.01 ? w : 0.01) }')x real time"
 }
 
+# best_wall N SCRIPT SCALE: the best wall time of N headless runs of orba1 under SCRIPT, in
+# seconds times SCALE (1000 for milliseconds), with one decimal more for seconds.
+best_wall() {
+  local runs=$1 script=$2 scale=$3 best= t0 t
+  for _ in $(seq "$runs"); do
+    t0=$EPOCHREALTIME
+    (cd "$game" && "$bin/pc98run" --headless --script "$script" -- ./orba1 > /dev/null 2>&1) || true
+    t=$(awk -v a="$t0" -v b="$EPOCHREALTIME" -v s="$scale" 'BEGIN { printf (s == 1 ? "%.2f" : "%.1f"), s * (b - a) }')
+    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
+  done
+  echo "$best"
+}
+
 startup() {
   # The main menu's music starts at retrace 160; the window closes at 300.
   printf 'wait 300\nclose\n' > "$work/startup.script"
-  local best= t0 t
-  for _ in 1 2 3 4 5 6 7 8 9 10; do
-    t0=$EPOCHREALTIME
-    (cd "$game" && "$bin/pc98run" --headless --script "$work/startup.script" -- ./orba1 > /dev/null 2>&1) || true
-    t=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.1f", 1000 * (b - a) }')
-    if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-  done
-  echo "start-up to the main menu and out again, headless (best of 10): $best ms wall"
+  echo "start-up to the main menu and out again, headless (best of 10): $(best_wall 10 "$work/startup.script" 1000) ms wall"
 }
 
 until_cost() {
@@ -77,16 +83,9 @@ until_cost() {
   # at every retrace, `wait` only counts them.
   printf 'until A TEXT NEVER SHOWN\n' > "$work/until.script"
   printf 'wait 203100\n' > "$work/wait.script"
-  local name best t0 t
+  local name
   for name in until wait; do
-    best=
-    for _ in 1 2 3 4 5; do
-      t0=$EPOCHREALTIME
-      (cd "$game" && "$bin/pc98run" --headless --script "$work/$name.script" -- ./orba1 > /dev/null 2>&1) || true
-      t=$(awk -v a="$t0" -v b="$EPOCHREALTIME" 'BEGIN { printf "%.2f", b - a }')
-      if [ -z "$best" ] || awk -v a="$t" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$t; fi
-    done
-    echo "an hour of machine time at the main menu under \`$name\` (best of 5): $best s wall"
+    echo "an hour of machine time at the main menu under \`$name\` (best of 5): $(best_wall 5 "$work/$name.script" 1) s wall"
   done
 }
 
